@@ -1,0 +1,161 @@
+#include "document/PaintDocument.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "analysis/ImageAnalysis.h"
+#include "brushes/BrushTable.h"
+#include "document/Bmp.h"
+
+namespace {
+const char kCantLoad[] = "Can't load bitmap file";
+const char kDifferentDimension[] = "Different dimension!";
+const char kCantSave[] = "Can't save bitmap file";
+
+size_t PixelCount(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
+
+// Luminance, its blur and the blur's gradient: the maps every loaded picture gets.
+void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint8_t>& luminance,
+                 std::vector<float>& blurred, std::vector<float>& gx, std::vector<float>& gy,
+                 std::vector<float>& magnitude) {
+  const size_t n = PixelCount(w, h);
+  luminance.assign(n, 0);
+  blurred.assign(n, 0.0f);
+  gx.assign(n, 0.0f);
+  gy.assign(n, 0.0f);
+  magnitude.assign(n, 0.0f);
+  ComputeLuminance(rgb.data(), w, h, luminance.data());
+  BlurLuminance(blurred.data(), luminance.data(), w, h);
+  ComputeGradient(gx.data(), gy.data(), magnitude.data(), blurred.data(), w, h);
+}
+
+void Release(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
+void Release(std::vector<float>& v) { std::vector<float>().swap(v); }
+}  // namespace
+
+PaintDocument::PaintDocument(BrushSettings* brushSettings) : settings(brushSettings) {
+  CreateBrushTable(this, brushes_);
+  currentBrush = brushes_[0].get();
+}
+
+PaintDocument::~PaintDocument() = default;
+
+void PaintDocument::Alert(const std::string& message) {
+  if (host_)
+    host_->Alert(message);
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
+  std::string reason;
+  if (!ReadBMPFile(path, picture, &reason)) {
+    Alert(std::string(kCantLoad) + "\n\n" + path + ": " + reason);
+    return false;
+  }
+  return true;
+}
+
+int PaintDocument::LoadImage(const std::string& path) {
+  RgbImage picture;
+  if (!ReadPicture(path, picture)) return 0;
+  return SetSourceImage(std::move(picture));
+}
+
+int PaintDocument::SetSourceImage(RgbImage picture) {
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || picture.pixels.size() != PixelCount(w, h) * 3) {
+    Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
+    return 0;
+  }
+  if (w > maxPictureSide_ || h > maxPictureSide_) {
+    Alert(std::string(kCantLoad) + "\n\nThe picture is " + std::to_string(w) + " x " + std::to_string(h) +
+          " pixels; the canvas can hold at most " + std::to_string(maxPictureSide_) + " pixels a side.");
+    return 0;
+  }
+  width = paintWidth = w;
+  height = paintHeight = h;
+  sourceImage = std::move(picture.pixels);
+  Release(painting);
+  painting.assign(PixelCount(w, h) * 3, 0);
+
+  Release(anotherImage);
+  Release(anotherBlurredLuminance);
+  Release(anotherGradientMagnitude);
+  Release(anotherGradientX);
+  Release(anotherGradientY);
+  anotherLoaded = 0;
+
+  ComputeMaps(sourceImage, w, h, luminance, blurredLuminance, gradientX, gradientY, gradientMagnitude);
+  edgeImage.assign(PixelCount(w, h) * 3, 0);
+  ThresholdEdges(gradientMagnitude.data(), settings->edgeThreshold, edgeImage.data(), w, h);
+  if (host_) host_->PictureLoaded(w, h);
+  return 1;
+}
+
+int PaintDocument::LoadEdgeImage(const std::string& path) {
+  RgbImage picture;
+  if (!ReadPicture(path, picture)) return 0;
+  return SetEdgeImage(std::move(picture));
+}
+
+int PaintDocument::SetEdgeImage(RgbImage picture) {
+  if (picture.width != width || picture.height != height) {
+    Alert(kDifferentDimension);
+    return 0;
+  }
+  edgeImage = std::move(picture.pixels);
+  return 1;
+}
+
+int PaintDocument::LoadAnotherImage(const std::string& path) {
+  RgbImage picture;
+  if (!ReadPicture(path, picture)) return 0;
+  return SetAnotherImage(std::move(picture));
+}
+
+int PaintDocument::SetAnotherImage(RgbImage picture) {
+  if (picture.width != width || picture.height != height) {
+    Alert(kDifferentDimension);
+    return 0;
+  }
+  anotherImage = std::move(picture.pixels);
+  ComputeMaps(anotherImage, width, height, luminance, anotherBlurredLuminance, anotherGradientX, anotherGradientY,
+              anotherGradientMagnitude);
+  anotherLoaded = 1;
+  return 1;
+}
+
+int PaintDocument::SaveImage(const std::string& path) {
+  if (painting.empty()) {
+    Alert("There is nothing to save yet: load a picture with \"Load Image...\" first.");
+    return 0;
+  }
+  std::string reason;
+  if (!WriteBMPFile(path, paintWidth, paintHeight, painting.data(), &reason)) {
+    Alert(std::string(kCantSave) + "\n\n" + path + ": " + reason);
+    return 0;
+  }
+  return 1;
+}
+
+void PaintDocument::RecomputeEdges() {
+  if (!HasPicture()) return;
+  ThresholdEdges(gradientMagnitude.data(), settings->edgeThreshold, edgeImage.data(), width, height);
+}
+
+const uint8_t* PaintDocument::GetSourcePixel(int x, int y) const {
+  if (x < 0)
+    x = 0;
+  else if (x >= width)
+    x = width - 1;
+  if (y < 0)
+    y = 0;
+  else if (y >= height)
+    y = height - 1;
+  return &sourceImage[(static_cast<size_t>(y) * width + x) * 3];
+}
+
+void PaintDocument::SetCurrentBrush(int index) {
+  if (index >= 0 && index < kBrushCount) currentBrush = brushes_[index].get();
+}

@@ -1,0 +1,84 @@
+// Shared set-up for pixel tests: one headless OpenGL context for the whole test
+// program, a canvas of the picture's size and a document holding the picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "brushes/BrushSettings.h"
+#include "canvas/GlCanvas.h"
+#include "canvas/HeadlessGl.h"
+#include "document/PaintDocument.h"
+#include "document/RgbImage.h"
+
+inline HeadlessGl& SharedHeadlessGl() {
+  static HeadlessGl* gl = [] {
+    auto* g = new HeadlessGl;
+    std::string error;
+    if (!g->Create(&error)) {
+      ADD_FAILURE() << "headless OpenGL: " << error;
+    }
+    return g;
+  }();
+  return *gl;
+}
+
+using Rgb = std::array<uint8_t, 3>;
+
+class GlFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SharedHeadlessGl().MakeCurrent()); }
+  void TearDown() override {
+    EXPECT_EQ(canvas.TakeError(), "");
+    canvas.Destroy();
+  }
+
+  // Loads `picture` as the source image and makes a black canvas of its size.
+  void Load(const RgbImage& picture) {
+    ASSERT_EQ(document.SetSourceImage(picture), 1);
+    std::string error;
+    ASSERT_TRUE(canvas.Create(picture.width, picture.height, &error)) << error;
+  }
+
+  // The canvas read back, as a picture.
+  RgbImage Pixels() {
+    RgbImage out(canvas.width(), canvas.height());
+    canvas.ReadBack(out.pixels.data());
+    return out;
+  }
+
+  static Rgb At(const RgbImage& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0], p[1], p[2]};
+  }
+
+  BrushSettings settings;
+  PaintDocument document{&settings};
+  GlCanvas canvas;
+};
+
+// A picture with a distinct colour in every pixel: channels from x, y and both.
+inline RgbImage CoordinatePicture(int w, int h) {
+  RgbImage img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.at(x, y);
+      p[0] = static_cast<uint8_t>(x * 255 / (w > 1 ? w - 1 : 1));
+      p[1] = static_cast<uint8_t>(y * 255 / (h > 1 ? h - 1 : 1));
+      p[2] = static_cast<uint8_t>((x * 7 + y * 13) & 0xff);
+    }
+  return img;
+}
+
+inline RgbImage SolidPicture(int w, int h, Rgb c) {
+  RgbImage img(w, h);
+  for (size_t i = 0; i < img.pixels.size(); i += 3) {
+    img.pixels[i] = c[0];
+    img.pixels[i + 1] = c[1];
+    img.pixels[i + 2] = c[2];
+  }
+  return img;
+}

@@ -1,0 +1,66 @@
+// Gradient of a float map: direction and magnitude per pixel.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "analysis/ImageAnalysis.h"
+
+namespace {
+
+struct FloatMap {
+  const float* data;
+  int w;
+  double operator()(int x, int y) const { return data[static_cast<size_t>(y) * w + x]; }
+};
+
+// A flat spot has no direction: NaN, which the direction readers test for.
+inline void Store(double gx, double gy, float* dx, float* dy, float* mag) {
+  const double m = std::sqrt(gx * gx + gy * gy);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  *mag = static_cast<float>(m);
+  *dx = static_cast<float>(m > 0 ? gx / m : nan);
+  *dy = static_cast<float>(m > 0 ? gy / m : nan);
+}
+
+void StoreBorderPixel(int x, int y, const FloatMap& m, int h, float* dx, float* dy, float* mag) {
+  double gx, gy;
+  PixelGradientOf(x, y, m.w, h, m, gx, gy);
+  const size_t i = static_cast<size_t>(y) * m.w + x;
+  Store(gx, gy, dx + i, dy + i, mag + i);
+}
+
+}  // namespace
+
+void PixelGradient(int x, int y, const float* map, int w, int h, float& gx, float& gy) {
+  double dx, dy;
+  PixelGradientOf(x, y, w, h, FloatMap{map, w}, dx, dy);
+  gx = static_cast<float>(dx);
+  gy = static_cast<float>(dy);
+}
+
+void ComputeGradient(float* directionX, float* directionY, float* magnitude, const float* map,
+                     int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  const FloatMap m{map, w};
+  const size_t stride = static_cast<size_t>(w);
+  for (int y = 0; y < h; ++y) {
+    if (y == 0 || y == h - 1) {
+      for (int x = 0; x < w; ++x) StoreBorderPixel(x, y, m, h, directionX, directionY, magnitude);
+      continue;
+    }
+    StoreBorderPixel(0, y, m, h, directionX, directionY, magnitude);
+    if (w > 1) StoreBorderPixel(w - 1, y, m, h, directionX, directionY, magnitude);
+    // The interior: Sobel, same operation order as PixelGradientOf so results match bit for bit.
+    const float* below = map + (y - 1) * stride;
+    const float* row = below + stride;
+    const float* above = row + stride;
+    const size_t base = y * stride;
+    for (int x = 1; x < w - 1; ++x) {
+      const double gx = (double{below[x + 1]} + 2 * double{row[x + 1]} + double{above[x + 1]}) -
+                        (double{below[x - 1]} + 2 * double{row[x - 1]} + double{above[x - 1]});
+      const double gy = (double{above[x - 1]} + 2 * double{above[x]} + double{above[x + 1]}) -
+                        (double{below[x - 1]} + 2 * double{below[x]} + double{below[x + 1]});
+      Store(gx, gy, directionX + base + x, directionY + base + x, magnitude + base + x);
+    }
+  }
+}

@@ -1,0 +1,40 @@
+#include "brushes/AutoPaint.h"
+
+#include "brushes/BrushSettings.h"
+#include "canvas/GlCanvas.h"
+#include "document/PaintDocument.h"
+
+namespace {
+// The slider offers 1..16; anything smaller could stop a float sum from advancing.
+float GridStep(float spacing) { return spacing >= 1.0f ? spacing : 1.0f; }
+}  // namespace
+
+void PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab) {
+  if (!doc.HasPicture() || !doc.currentBrush) return;
+  BrushSettings& settings = *doc.settings;
+  const float stepX = GridStep(settings.spacingX), stepY = GridStep(settings.spacingY);
+  settings.autoPainting = 1;
+  for (float x = 0.0f; x < doc.paintWidth; x += stepX) {
+    for (float y = 0.0f; y < doc.paintHeight; y += stepY) {
+      const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+      doc.currentBrush->BrushBegin(surface, xi, yi, xi, yi);
+      if (afterDab) {
+        surface.Flush();
+        afterDab();
+      }
+    }
+  }
+  settings.autoPainting = 0;
+}
+
+void AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab) {
+  if (!doc.HasPicture() || !canvas.valid()) return;
+  if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return;
+  if (doc.painting.size() != static_cast<size_t>(doc.paintWidth) * doc.paintHeight * 3) return;
+  canvas.SetDepthTest(true);
+  canvas.ClearDepth();
+  PaintGrid(doc, canvas, afterDab);
+  canvas.ReadBack(doc.painting.data());
+  canvas.ClearDepth();
+  canvas.SetDepthTest(false);
+}

@@ -1,0 +1,21 @@
+// AutoPaint: the automatic painting pass ("Paint"). One BrushBegin of the current brush
+// per grid point, column by column from x = 0, each column from the bottom row up, in
+// steps of spacingX / spacingY accumulated in single precision (2.5 gives 0, 2, 5, 7),
+// source and target being the same picture pixel. autoPainting is 1 during the pass.
+// Steps below 1 (or NaN) are taken as 1, so the pass always ends. Nothing without a picture.
+#pragma once
+
+#include <functional>
+
+class GlCanvas;
+class PaintDocument;
+class PaintSurface;
+
+// The grid of dabs on any surface; after every dab, when afterDab is set, the surface is
+// flushed and afterDab called (the GUI presents the canvas there in "Safer" mode).
+void PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab);
+
+// The whole pass on the canvas: depth test on with a cleared depth buffer so the dab
+// with the larger random z stays on top, the grid, the canvas read back into
+// doc.painting, depth cleared and off again. Needs the canvas to be the picture's size.
+void AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab);

@@ -1,0 +1,70 @@
+// PaintlyEngine: repaints the whole picture in layers of strokes, coarse to fine.
+// Run whitens the painting and the canvas, then per layer (radius r0Radius, times
+// radiusRatio each layer, while at least 0.75 and finite, at most layerCount layers):
+// blurs the source into a reference (sigma = radius * blurFactor), clears the depth
+// buffer, places a stroke in every grid cell whose error against the canvas of the
+// previous layer exceeds the threshold, and reads the canvas back into the painting.
+// Strokes stack by random depth; all randomness comes from the shared generator, so the
+// painting depends only on the parameters and the generator's state, never on `present`.
+// With `present` set the canvas is shown after strokes at most ~60 times a second and at
+// every layer end. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "canvas/GlCanvas.h"
+#include "canvas/PaintSurface.h"
+#include "document/PaintDocument.h"
+#include "paintly/PaintlyImages.h"
+#include "paintly/PaintlySettings.h"
+
+struct PaintlyLayerStats {
+  float radius = 0;
+  float sigma = 0;
+  int kernelSize = 0;        // n, the weights kept on one side including the centre
+  double blurSeconds = 0;
+  double paintSeconds = 0;   // grid pass and stroke drawing (sending to OpenGL)
+  double readBackSeconds = 0;  // includes finishing the drawing still queued
+  long cells = 0;            // non-empty cells examined
+  long strokes = 0;          // cells that placed a stroke
+  long discs = 0;
+  long lines = 0;
+};
+
+struct PaintlyStats {
+  std::vector<PaintlyLayerStats> layers;
+  double totalSeconds = 0;
+};
+
+class PaintlyEngine {
+ public:
+  using Present = std::function<void()>;
+
+  // Paints `doc`'s source into `canvas` (a framebuffer of the picture's size, context
+  // current) and leaves the result in doc.painting. False, with nothing changed, when the
+  // document has no picture or the canvas is not of its size.
+  bool Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& canvas, Present present = nullptr,
+           PaintlyStats* stats = nullptr);
+
+  // The steps below draw through any PaintSurface and need no OpenGL.
+  void SetParams(const PaintlyParams& p) { params_ = p; }
+  const PaintlyParams& params() const { return params_; }
+  // The grid pass of one layer.
+  void PaintLayer(PaintSurface& s, const PaintlyImages& im, float radius, PaintlyLayerStats* stats = nullptr);
+  // Colours, shapes and draws one stroke starting at pixel (col, row).
+  void PlaceStroke(PaintSurface& s, const PaintlyImages& im, float radius, int col, int row,
+                   PaintlyLayerStats* stats = nullptr);
+
+  // Optional: told the start pixel and radius of every stroke the grid pass places.
+  std::function<void(int col, int row, float radius)> strokeObserver;
+
+ private:
+  void AfterStroke(PaintSurface& s, long& discsSinceFlush);
+
+  PaintlyParams params_;
+  Present present_;
+  std::vector<float> error_;
+  double lastPresent_ = 0;
+};

@@ -1,0 +1,52 @@
+#include "paintly/PaintlyGrid.h"
+
+#include <cmath>
+
+namespace {
+// round(v) = v + 0.5 truncated, limited to `limit`; v is never negative here.
+int RoundedBound(float v, int limit) {
+  const float r = v + 0.5f;
+  if (!(r < static_cast<float>(limit))) return limit;  // also catches infinity
+  return static_cast<int>(r);
+}
+}  // namespace
+
+std::vector<CellBand> CellBands(float s, int n) {
+  std::vector<CellBand> bands;
+  if (!(s >= kMinCellSide)) s = 1.0f;
+  const int last = n - 1;
+  for (float x = 0.0f; x < static_cast<float>(n); x += s) {
+    const int lo = RoundedBound(x, last);
+    const int hi = RoundedBound(x + s, last);
+    if (hi > lo) bands.push_back({lo, hi});
+  }
+  return bands;
+}
+
+void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error) {
+  const size_t n = static_cast<size_t>(w) * h;
+  for (size_t i = 0; i < n; ++i) {
+    const float dr = painting[3 * i] - reference[3 * i];
+    const float dg = painting[3 * i + 1] - reference[3 * i + 1];
+    const float db = painting[3 * i + 2] - reference[3 * i + 2];
+    error[i] = std::sqrt(dr * dr + dg * dg + db * db);
+  }
+}
+
+CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows) {
+  CellScan scan;
+  float best = 1e20f;
+  for (int col = cols.lo; col < cols.hi; ++col) {
+    const float* e = error + static_cast<size_t>(rows.lo) * w + col;
+    for (int row = rows.lo; row < rows.hi; ++row, e += w) {
+      scan.errorSum += *e;
+      if (*e < best) {
+        best = *e;
+        scan.bestCol = col;
+        scan.bestRow = row;
+      }
+    }
+  }
+  scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
+  return scan;
+}

@@ -1,0 +1,31 @@
+// PaintlyGrid: the cells of one Paintly layer and the error inside each.
+// Cells of side s = radius * gridSize start at x = 0, s, 2s, ... (columns outer) and
+// y = 0, s, 2s, ... (positions summed in single precision); a cell covers the columns
+// round(x) <= col < min(round(x + s), w - 1) and likewise for rows, so the last column and
+// the last row belong to no cell, and cells whose rounded bounds are empty are skipped.
+// A cell side below kMinCellSide (Grid Size 0 among them) or not a number gives one-pixel
+// cells, so the scan always ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr float kMinCellSide = 1.0f / 256.0f;
+
+struct CellBand {
+  int lo, hi;  // lo <= index < hi, never empty
+};
+
+// The non-empty bands along one axis of length n for cell side s, in scan order.
+std::vector<CellBand> CellBands(float s, int n);
+
+// Per-pixel colour distance between the canvas bytes and the reference floats.
+void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error);
+
+struct CellScan {
+  double errorSum = 0;
+  int count = 0;
+  int bestCol = -1, bestRow = -1;  // first pixel (columns outer, rows inner) of least error
+};
+
+CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows);

@@ -1,7 +1,6 @@
 // Gradient of a float map: direction and magnitude per pixel.
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "analysis/ImageAnalysis.h"
 
@@ -13,13 +12,14 @@ struct FloatMap {
   double operator()(int x, int y) const { return data[static_cast<size_t>(y) * w + x]; }
 };
 
-// A flat spot has no direction: NaN, which the direction readers test for.
+// A flat spot has no direction: the magnitude is 0 only where gx and gy are both 0 (squares
+// of float differences cannot underflow in double), so the quotients are 0 / 0, a quiet NaN,
+// which the direction readers test for. No branch, so the interior loop can vectorise.
 inline void Store(double gx, double gy, float* dx, float* dy, float* mag) {
   const double m = std::sqrt(gx * gx + gy * gy);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   *mag = static_cast<float>(m);
-  *dx = static_cast<float>(m > 0 ? gx / m : nan);
-  *dy = static_cast<float>(m > 0 ? gy / m : nan);
+  *dx = static_cast<float>(gx / m);
+  *dy = static_cast<float>(gy / m);
 }
 
 void StoreBorderPixel(int x, int y, const FloatMap& m, int h, float* dx, float* dy, float* mag) {
@@ -27,6 +27,20 @@ void StoreBorderPixel(int x, int y, const FloatMap& m, int h, float* dx, float* 
   PixelGradientOf(x, y, m.w, h, m, gx, gy);
   const size_t i = static_cast<size_t>(y) * m.w + x;
   Store(gx, gy, dx + i, dy + i, mag + i);
+}
+
+// The interior pixels 1 .. w-2 of one row: Sobel in the same operation order as
+// PixelGradientOf, so both give the same bits; branch-free so the compiler may vectorise it.
+void SobelRow(const float* __restrict below, const float* __restrict row,
+              const float* __restrict above, int w, float* __restrict dx, float* __restrict dy,
+              float* __restrict mag) {
+  for (int x = 1; x < w - 1; ++x) {
+    const double gx = (double{below[x + 1]} + 2 * double{row[x + 1]} + double{above[x + 1]}) -
+                      (double{below[x - 1]} + 2 * double{row[x - 1]} + double{above[x - 1]});
+    const double gy = (double{above[x - 1]} + 2 * double{above[x]} + double{above[x + 1]}) -
+                      (double{below[x - 1]} + 2 * double{below[x]} + double{below[x + 1]});
+    Store(gx, gy, dx + x, dy + x, mag + x);
+  }
 }
 
 }  // namespace
@@ -50,17 +64,8 @@ void ComputeGradient(float* directionX, float* directionY, float* magnitude, con
     }
     StoreBorderPixel(0, y, m, h, directionX, directionY, magnitude);
     if (w > 1) StoreBorderPixel(w - 1, y, m, h, directionX, directionY, magnitude);
-    // The interior: Sobel, same operation order as PixelGradientOf so results match bit for bit.
-    const float* below = map + (y - 1) * stride;
-    const float* row = below + stride;
-    const float* above = row + stride;
-    const size_t base = y * stride;
-    for (int x = 1; x < w - 1; ++x) {
-      const double gx = (double{below[x + 1]} + 2 * double{row[x + 1]} + double{above[x + 1]}) -
-                        (double{below[x - 1]} + 2 * double{row[x - 1]} + double{above[x - 1]});
-      const double gy = (double{above[x - 1]} + 2 * double{above[x]} + double{above[x + 1]}) -
-                        (double{below[x - 1]} + 2 * double{below[x]} + double{below[x + 1]});
-      Store(gx, gy, directionX + base + x, directionY + base + x, magnitude + base + x);
-    }
+    const size_t row = y * stride;
+    SobelRow(map + row - stride, map + row, map + row + stride, w, directionX + row,
+             directionY + row, magnitude + row);
   }
 }

@@ -3,7 +3,8 @@
 // Luminance bytes; its 3x3 blur (borders copied); the gradient of the blurred map
 // (Sobel inside, plain differences on the border, NaN directions where it is flat);
 // and the edge image (white where the magnitude exceeds the threshold, else black).
-// Pictures one pixel wide or high never read outside the map.
+// Pictures one pixel wide or high never read outside the map (the missing axis gets a
+// gradient of 0). Output buffers must not overlap the input.
 #pragma once
 
 #include <cstdint>

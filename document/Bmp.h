@@ -1,9 +1,9 @@
-// BMP: uncompressed 24-bit Windows bitmaps in and out.
-// Reading accepts "BM" files with 24 bits per pixel, pixel data at bfOffBits, rows padded
-// to 4 bytes, bottom row first (a negative height, rows top-down, is flipped on reading).
-// It refuses, with a short reason and without allocating more than the data the file
-// holds, anything else: short headers, other bit depths, compression, a zero or absurd
-// size, byte counts that overflow, pixel data the file does not contain.
+// BMP: uncompressed 24-bit Windows bitmaps in and out (RgbImage layout in memory).
+// Reading takes "BM" files with 24 bits per pixel, no compression, an info header of 40 bytes
+// or more and pixel data at bfOffBits (from the stream's start; the stream must be seekable),
+// rows padded to 4 bytes, bottom row first; a negative height (rows top-down) is flipped.
+// Anything else fails with a short reason before more is allocated than the file holds:
+// zero or negative width, a side above 65535, over 2^31 - 1 pixel bytes, data missing.
 // Writing produces the 54-byte-header layout; the file variant writes a temporary file
 // beside the target and renames it over the target only when every write succeeded.
 #pragma once

@@ -73,7 +73,8 @@ std::string BuildBmp(const BmpFields& f, const std::string& pixels) {
   Put(s, f.sizeImage, 4);
   Put(s, f.xPels, 4);
   Put(s, f.yPels, 4);
-  Put(s, 0, 8);
+  Put(s, 0, 4);  // biClrUsed
+  Put(s, 0, 4);  // biClrImportant
   if (s.size() < f.offBits) s.resize(f.offBits, '\x77');
   s += pixels;
   if (f.bfSize == 0) {

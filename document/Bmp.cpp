@@ -190,6 +190,9 @@ bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason) {
 }
 
 bool ReadBMPFile(const std::string& path, RgbImage& out, std::string* reason) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return Fail(reason, "cannot open the file: " + std::string(std::strerror(EISDIR)));
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(reason, "cannot open the file: " + std::string(std::strerror(errno)));
   return ReadBMP(in, out, reason);

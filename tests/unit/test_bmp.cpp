@@ -297,11 +297,13 @@ TEST(Bmp, SampleFilesAreJudgedByTheirHeaders) {
   }
 }
 
-TEST(Bmp, MissingFileIsReported) {
+TEST(Bmp, UnopenableFilesAreReported) {
   RgbImage img;
   std::string reason;
   EXPECT_FALSE(ReadBMPFile("/nonexistent/none.bmp", img, &reason));
   EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
+  EXPECT_FALSE(ReadBMPFile(::testing::TempDir(), img, &reason));
+  EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
 }
 
 namespace {

@@ -1,0 +1,82 @@
+#include "app/PainterUI.h"
+
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include <cstdio>
+
+#include "app/MainMenu.h"
+#include "views/OrigView.h"
+#include "views/PaintView.h"
+
+namespace {
+// The window manager's close button and Escape both end the program like "&Quit".
+void OnMainWindowClose(Fl_Widget*, void* ui) { static_cast<PainterUI*>(ui)->Quit(); }
+}  // namespace
+
+PainterUI::PainterUI() {
+  BuildMainWindow();
+  BuildBrushDialog();
+  BuildPaintlyDialog();
+}
+
+void PainterUI::BuildMainWindow() {
+  mainWindow = new Fl_Window(600, 300, "Velmorant");
+  mainWindow->user_data(this);
+  mainWindow->callback(OnMainWindowClose, this);
+  menuBar = new Fl_Menu_Bar(0, 0, 600, 25);
+  menuBar->menu(MainMenuItems());
+  Fl_Group* views = new Fl_Group(0, 25, 600, 275);
+  paintView = new PaintView(0, 25, 300, 275, "This is the paint view");
+  paintView->box(FL_DOWN_FRAME);
+  origView = new OrigView(300, 25, 300, 275, "This is the orig view");
+  origView->box(FL_DOWN_FRAME);
+  origView->deactivate();
+  views->end();
+  mainWindow->resizable(views);
+  mainWindow->end();
+  paintView->SetUI(this);
+}
+
+void PainterUI::Show() {
+  mainWindow->show();
+  paintView->show();
+  origView->show();
+}
+
+void PainterUI::SetDocument(PaintDocument* doc) {
+  document = doc;
+  origView->SetDocument(doc);
+  paintView->SetDocument(doc);
+}
+
+void PainterUI::SetSize(int n) {
+  brush.size = n;
+  if (n <= 40) sizeSlider->value(n);
+}
+
+void PainterUI::SetDirection(float x, float y) {
+  brush.SetDirection(x, y);
+  lineAngleSlider->value(brush.lineAngle);
+}
+
+void PainterUI::Alert(const std::string& message) {
+  // Also on stderr, so the reason survives in a terminal or a log after the box is gone.
+  std::fprintf(stderr, "velmorant: %s\n", message.c_str());
+  fl_alert("%s", message.c_str());
+}
+
+void PainterUI::PictureLoaded(int w, int h) {
+  // The views sit in a group that scales with the window, so resizing the window first
+  // puts them side by side; then each is given the picture's exact size.
+  mainWindow->resize(mainWindow->x(), mainWindow->y(), 2 * w, h + 25);
+  origView->ResizeWindow(w, h);
+  origView->showType = 0;
+  origView->Refresh();
+  paintView->ResizeWindow(w, h);
+  paintView->PictureChanged();
+  paintView->Refresh();
+}

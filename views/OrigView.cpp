@@ -1,0 +1,79 @@
+#include "views/OrigView.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "document/PaintDocument.h"
+
+OrigView::OrigView(int x, int y, int w, int h, const char* label) : Fl_Gl_Window(x, y, w, h, label) {}
+
+void OrigView::SetMarker(int kind, int x, int y) {
+  markerPending_ = true;
+  markerKind_ = kind;
+  markerX_ = x;
+  markerY_ = y;
+}
+
+const unsigned char* OrigView::ShownPicture() const {
+  const PaintDocument& doc = *document_;
+  const size_t bytes = static_cast<size_t>(doc.width) * doc.height * 3;
+  switch (showType) {
+    case 0:
+      break;
+    case 1:
+      if (doc.edgeImage.size() == bytes) return doc.edgeImage.data();
+      break;
+    case 2:
+      if (doc.anotherLoaded && doc.anotherImage.size() == bytes) return doc.anotherImage.data();
+      break;
+    default:
+      std::printf("Unknown show type\n");
+      return nullptr;
+  }
+  return doc.sourceImage.data();
+}
+
+void OrigView::draw() {
+  const int w = this->w(), h = this->h();
+  if (!valid()) {
+    glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.375f, 0.375f, 0.0f);
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!document_ || !document_->HasPicture()) {
+    markerPending_ = false;
+    return;
+  }
+  const PaintDocument& doc = *document_;
+  const unsigned char* picture = ShownPicture();
+  const int columns = std::min(w, doc.width), rows = std::min(h, doc.height);
+  const int firstRow = std::max(doc.height - rows, 0);
+  if (picture && columns > 0 && rows > 0) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, doc.width);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, firstRow);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glWindowPos2i(0, h - rows);
+    glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, picture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  }
+  if (markerPending_ && markerKind_ != kStrokeEnd) {
+    glPointSize(5.0f);
+    glColor3ub(255, 0, 0);
+    glBegin(GL_POINTS);
+    glVertex2i(markerX_, h - markerY_);
+    glEnd();
+  }
+  markerPending_ = false;
+}

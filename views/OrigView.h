@@ -1,0 +1,35 @@
+// OrigView: the source view, the right half of the main window.
+// Shows the source image (showType 0), the edge image (1) or the another image (2, the
+// source image while none is loaded) at its own size, anchored top-left, grey around it.
+// While the user paints with the left button, a red 5 x 5 marker shows the pointer's
+// place; it is drawn once per marker set and gone at the next redraw. Takes no input.
+#pragma once
+
+#include <FL/Fl_Gl_Window.H>
+
+class PaintDocument;
+
+class OrigView : public Fl_Gl_Window {
+ public:
+  enum MarkerKind { kStrokeBegin = 0, kStrokeMove = 1, kStrokeEnd = 2 };
+
+  OrigView(int x, int y, int w, int h, const char* label);
+
+  void SetDocument(PaintDocument* doc) { document_ = doc; }
+  void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
+  void Refresh() { redraw(); }
+  // (x, y) in the canvas's window coordinates, which match this view's.
+  void SetMarker(int kind, int x, int y);
+
+  void draw() override;
+
+  int showType = 0;
+
+ private:
+  const unsigned char* ShownPicture() const;
+
+  PaintDocument* document_ = nullptr;
+  bool markerPending_ = false;
+  int markerKind_ = kStrokeBegin;
+  int markerX_ = 0, markerY_ = 0;
+};

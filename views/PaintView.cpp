@@ -1,0 +1,223 @@
+#include "views/PaintView.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "app/PainterUI.h"
+#include "brushes/AutoPaint.h"
+#include "document/PaintDocument.h"
+#include "views/OrigView.h"
+
+namespace {
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+constexpr double kPresentInterval = 1.0 / 60.0;
+}  // namespace
+
+PaintView::PaintView(int x, int y, int w, int h, const char* label) : Fl_Gl_Window(x, y, w, h, label) {}
+
+void PaintView::PictureChanged() {
+  canvasStale_ = true;
+  if (eventPending_ && eventCode_ <= kLineEnd) eventPending_ = false;
+  lineShowing_ = false;
+}
+
+void PaintView::Post(int code) {
+  eventCode_ = code;
+  eventPending_ = true;
+  redraw();
+}
+
+void PaintView::StartAutoPaint() {
+  if (!document_ || !document_->HasPicture()) return;
+  ui_->brush.autoPainting = 1;
+  Post(kAutoPaint);
+}
+
+void PaintView::StartPaintly() {
+  if (!document_ || !document_->HasPicture()) return;
+  Post(kPaintly);
+}
+
+int PaintView::handle(int event) {
+  const bool left = Fl::event_button() <= 1;
+  switch (event) {
+    case FL_PUSH:
+    case FL_DRAG:
+    case FL_RELEASE: {
+      eventX_ = Fl::event_x();
+      eventY_ = Fl::event_y();
+      const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
+      Post((left ? kStrokeBegin : kLineStart) + step);
+      return event == FL_RELEASE ? 0 : 1;
+    }
+    default:
+      return Fl_Gl_Window::handle(event);
+  }
+}
+
+void PaintView::SetUp() {
+  const int w = this->w(), h = this->h();
+  glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, h, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.375f, 0.375f, 0.0f);
+}
+
+void PaintView::PrepareCanvas() {
+  // The framebuffer dies with the context; a new picture needs one of its own size.
+  if (!context_valid()) canvasStale_ = true;
+  if (!canvasStale_ || !document_->HasPicture()) return;
+  canvasStale_ = false;
+  std::string error;
+  if (!canvas_.Create(document_->paintWidth, document_->paintHeight, &error)) {
+    if (pendingError_.empty()) pendingError_ = error;
+    return;
+  }
+  canvas_.Upload(document_->painting.data());
+}
+
+void PaintView::draw() {
+  if (!document_) return;
+  if (!maxSideGiven_) {
+    document_->SetMaxPictureSide(GlCanvas::MaxSide());
+    maxSideGiven_ = true;
+  }
+  if (!valid()) SetUp();
+  PrepareCanvas();
+  const bool ready = document_->HasPicture() && canvas_.valid() && canvas_.width() == document_->paintWidth &&
+                     canvas_.height() == document_->paintHeight;
+  if (ready) {
+    if (eventPending_) {
+      eventPending_ = false;
+      Perform(eventCode_);
+    } else if (lineShowing_) {
+      std::printf("%d %d %d %d\n", lineStartX_, lineStartY_, lineEndX_, lineEndY_);
+    }
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (ready) {
+    canvas_.PresentTo(w(), h());
+    if (lineShowing_) DrawDirectionLine();
+  }
+  CheckErrors();
+}
+
+void PaintView::Perform(int code) {
+  PaintDocument& doc = *document_;
+  // The framebuffer is the picture, top row at the window's top edge.
+  const int px = eventX_, py = doc.paintHeight - eventY_;
+  switch (code) {
+    case kStrokeBegin:
+    case kStrokeMove:
+    case kStrokeEnd:
+      if (code == kStrokeBegin)
+        doc.currentBrush->BrushBegin(canvas_, px, py, px, py);
+      else if (code == kStrokeMove)
+        doc.currentBrush->BrushMove(canvas_, px, py, px, py);
+      else
+        doc.currentBrush->BrushEnd(canvas_, px, py, px, py);
+      canvas_.Flush();
+      if (code == kStrokeEnd) canvas_.ReadBack(doc.painting.data());
+      ui_->origView->SetMarker(code - kStrokeBegin, eventX_, eventY_);
+      ui_->origView->Refresh();
+      break;
+    case kLineStart:
+      lineStartX_ = lineEndX_ = eventX_;
+      lineStartY_ = lineEndY_ = h() - eventY_;
+      lineShowing_ = true;
+      break;
+    case kLineDrag:
+      lineEndX_ = eventX_;
+      lineEndY_ = h() - eventY_;
+      break;
+    case kLineEnd:
+      lineShowing_ = false;
+      LineEnded(eventX_, eventY_);
+      break;
+    case kAutoPaint:
+      AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr);
+      ui_->brush.autoPainting = 0;
+      break;
+    case kPaintly:
+      paintly_.Run(doc, ui_->paintly.Params(), canvas_, ui_->bufferMode ? Presenter() : nullptr);
+      break;
+    default:
+      std::printf("Unknown event!!\n");
+      break;
+  }
+}
+
+void PaintView::LineEnded(int ex, int ey) {
+  if (!ui_->brush.lineBrushSelected) return;
+  const int dx = ex - lineStartX_;
+  const int dy = (h() - ey) - lineStartY_;
+  const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+  if (lengthSquared == 0) return;
+  const double length = std::sqrt(lengthSquared);
+  ui_->SetDirection(static_cast<float>(dx / length), static_cast<float>(dy / length));
+  ui_->SetSize(static_cast<int>(length));
+}
+
+void PaintView::DrawDirectionLine() {
+  glLineWidth(1.0f);
+  glColor3ub(255, 0, 0);
+  glBegin(GL_LINES);
+  glVertex2i(lineStartX_, lineStartY_);
+  glVertex2i(lineEndX_, lineEndY_);
+  glEnd();
+}
+
+void PaintView::Present() {
+  glClear(GL_COLOR_BUFFER_BIT);
+  canvas_.PresentTo(w(), h());
+  swap_buffers();
+}
+
+std::function<void()> PaintView::Presenter() {
+  lastPresent_ = 0;
+  return [this] {
+    const double now = Now();
+    if (now - lastPresent_ < kPresentInterval) return;
+    lastPresent_ = now;
+    Present();
+  };
+}
+
+void PaintView::CheckErrors() {
+  std::string error = canvas_.TakeError();
+  if (pendingError_.empty()) pendingError_ = std::move(error);
+  if (pendingError_.empty()) return;
+  if (reporting_) {
+    // One alert at a time; the rest still reach the terminal.
+    std::fprintf(stderr, "%s\n", pendingError_.c_str());
+    pendingError_.clear();
+    return;
+  }
+  reporting_ = true;
+  Fl::add_timeout(0, ReportError, this);
+}
+
+void PaintView::ReportError(void* data) {
+  PaintView* view = static_cast<PaintView*>(data);
+  const std::string message = std::move(view->pendingError_);
+  view->pendingError_.clear();
+  std::fprintf(stderr, "%s\n", message.c_str());
+  fl_alert("%s", message.c_str());
+  view->reporting_ = false;
+}

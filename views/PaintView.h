@@ -1,0 +1,79 @@
+// PaintView: the canvas, the left half of the main window.
+// The painting lives in a framebuffer (GlCanvas) of the picture's size; every draw shows
+// it top-left with grey around and the red direction line on top. Input never draws:
+// handle() and the Start... calls post one event into a one-slot mailbox and ask for a
+// redraw, and the next draw() performs it (1-3 left-button stroke, 4-6 direction line,
+// 7 automatic pass, 8 Paintly run). A stroke reaches the document's painting at its
+// release. OpenGL errors are reported after the draw, never from inside it.
+#pragma once
+
+#include <FL/Fl_Gl_Window.H>
+
+#include <functional>
+#include <string>
+
+#include "canvas/GlCanvas.h"
+#include "paintly/PaintlyEngine.h"
+
+class PaintDocument;
+class PainterUI;
+
+class PaintView : public Fl_Gl_Window {
+ public:
+  enum Event {
+    kNone = 0,
+    kStrokeBegin = 1,
+    kStrokeMove = 2,
+    kStrokeEnd = 3,
+    kLineStart = 4,
+    kLineDrag = 5,
+    kLineEnd = 6,
+    kAutoPaint = 7,
+    kPaintly = 8,
+  };
+
+  PaintView(int x, int y, int w, int h, const char* label);
+
+  void SetDocument(PaintDocument* doc) { document_ = doc; }
+  void SetUI(PainterUI* ui) { ui_ = ui; }
+  void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
+  void Refresh() { redraw(); }
+  // A new picture is in the document: the canvas is rebuilt at the next draw, and mouse
+  // events still waiting (they refer to the canvas that was) are dropped.
+  void PictureChanged();
+  void StartAutoPaint();
+  void StartPaintly();
+
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  void Post(int code);
+  void SetUp();
+  void PrepareCanvas();
+  void Perform(int code);
+  void LineEnded(int ex, int ey);
+  void DrawDirectionLine();
+  void Present();
+  std::function<void()> Presenter();
+  void CheckErrors();
+  static void ReportError(void* view);
+
+  PaintDocument* document_ = nullptr;
+  PainterUI* ui_ = nullptr;
+  GlCanvas canvas_;
+  PaintlyEngine paintly_;
+  bool canvasStale_ = true;
+  bool maxSideGiven_ = false;
+
+  // The mailbox and the direction line.
+  int eventCode_ = kNone;
+  bool eventPending_ = false;
+  int eventX_ = 0, eventY_ = 0;
+  int lineStartX_ = 0, lineStartY_ = 0, lineEndX_ = 0, lineEndY_ = 0;
+  bool lineShowing_ = false;
+
+  double lastPresent_ = 0;
+  std::string pendingError_;
+  bool reporting_ = false;
+};

@@ -1,0 +1,201 @@
+# Shared steps for the GUI tests: a private Xvfb, the program started in the scratch
+# folder, windows found by name, keys and mouse through xdotool, screenshots checked with
+# pixels.py. Every wait polls; nothing sleeps a fixed time and hopes.
+# Source it after setting APP (the program) and SCRATCH (an empty folder for this test).
+
+set -uo pipefail
+
+GUI_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+PY=/usr/bin/python3
+PIXELS="$GUI_DIR/pixels.py"
+XVFB_PID=""
+APP_PID=""
+APP_STATUS=""
+FAILED=0
+
+log() { echo "[$(date +%H:%M:%S)] $*"; }
+
+# Stops exactly what this test started.
+cleanup() {
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  screenshot "$SCRATCH/failure-$(date +%H%M%S).xwd" && convert "xwd:$LAST_SHOT" "${LAST_SHOT%.xwd}.png" 2>/dev/null
+  [ -n "${LAST_SHOT:-}" ] && echo "screenshot: ${LAST_SHOT%.xwd}.png"
+  if [ -f "$SCRATCH/stdout.txt" ]; then echo "--- program stdout"; tail -n 20 "$SCRATCH/stdout.txt"; fi
+  if [ -f "$SCRATCH/stderr.txt" ]; then echo "--- program stderr"; tail -n 20 "$SCRATCH/stderr.txt"; fi
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; 1 when time runs out.
+poll() {
+  local deadline=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  while :; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$(date +%s%N)" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
+setup_scratch() {
+  rm -rf "$SCRATCH"
+  mkdir -p "$SCRATCH"
+  SCRATCH="$(cd "$SCRATCH" && pwd)"
+  APP="$(cd "$(dirname "$APP")" && pwd)/$(basename "$APP")"
+  [ -x "$APP" ] || { echo "FAIL: no program at $APP"; exit 1; }
+}
+
+start_x() {
+  local fdfile="$SCRATCH/display.txt"
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fdfile" 2>"$SCRATCH/xvfb.log" &
+  XVFB_PID=$!
+  poll 20 test -s "$fdfile" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  poll 10 xdpyinfo || fail "cannot reach display $DISPLAY"
+}
+
+# start_app [ENV=VALUE...]: runs the program in the scratch folder (the file chooser opens
+# there) and waits for the main window.
+start_app() {
+  (cd "$SCRATCH" && exec env "$@" "$APP" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
+  APP_PID=$!
+  MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmorant$' 2>/dev/null | head -n1)
+  [ -n "$MAIN" ] || fail "the main window did not appear"
+}
+
+# Waits for the program to end by itself; APP_STATUS is its exit status.
+wait_app_exit() {
+  local seconds=$1
+  poll "$seconds" bash -c "! kill -0 $APP_PID 2>/dev/null" || return 1
+  wait "$APP_PID"
+  APP_STATUS=$?
+  APP_PID=""
+  return 0
+}
+
+# Window geometry into WX WY WW WH.
+geometry() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+}
+
+has_size() {
+  geometry "$1"
+  [ "$WW" = "$2" ] && [ "$WH" = "$3" ]
+}
+
+# The top-level windows that are mapped now, one id a line.
+toplevels() { xwininfo -root -children 2>/dev/null | awk '/^ +0x/ && !/1x1\+0\+0/ {print $1}' | sort; }
+
+# new_toplevel BEFORE: prints a top-level window not in BEFORE (a list from toplevels).
+new_toplevel() {
+  local w
+  for w in $(toplevels); do
+    case " $1 " in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+  done
+  return 1
+}
+
+wait_new_toplevel() {
+  local before="$1" seconds="${2:-10}" deadline=$(($(date +%s) + ${2:-10}))
+  NEW=""
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    NEW=$(new_toplevel "$before") && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+is_gone() { ! toplevels | grep -qx "$1"; }
+
+# keys WINDOW KEY...: the pointer goes over the window (no window manager: keyboard
+# input follows the pointer), then the keys go to it.
+keys() {
+  local w=$1
+  shift
+  xdotool mousemove --window "$w" 20 12 2>/dev/null
+  xdotool key --window "$w" "$@" 2>/dev/null
+}
+
+# menu TITLE_KEY ITEM_KEY: opens a menu of the main window with Alt+letter and picks an
+# item by its underlined letter, as a keyboard user does.
+menu() {
+  local before
+  before=$(toplevels)
+  keys "$MAIN" "alt+$1"
+  wait_new_toplevel "$before" 5 || fail "the menu for Alt+$1 did not open"
+  xdotool key "$2" 2>/dev/null
+  poll 5 is_gone "$NEW" || fail "the menu for Alt+$1 did not close after '$2'"
+}
+
+# choose_file TITLE NAME: in the open file chooser, types NAME (a file in the scratch
+# folder) and accepts it. The chooser's completion rewrites names typed straight in, so
+# replace the selected text with one letter, remove it, then type the name.
+choose_file() {
+  local c pattern="^${1//\?/\\?}\$"
+  c=$(timeout 10 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+  [ -n "$c" ] || fail "the \"$1\" chooser did not open"
+  xdotool mousemove --window "$c" 100 100 2>/dev/null
+  if [ -n "$2" ]; then
+    xdotool key --window "$c" x End BackSpace 2>/dev/null
+    xdotool type --window "$c" "$2" 2>/dev/null
+  fi
+  xdotool key --window "$c" Return 2>/dev/null
+  poll 10 is_gone "$c" || fail "the \"$1\" chooser did not close"
+}
+
+# expect_alert BEFORE TEXT: an alert window (a new untitled top-level) appears, the
+# program reports TEXT on stderr, and Return dismisses it.
+expect_alert() {
+  wait_new_toplevel "$1" 10 || fail "no alert appeared (expected \"$2\")"
+  local alert=$NEW
+  poll 5 grep -qF "$2" "$SCRATCH/stderr.txt" || fail "the alert did not say \"$2\""
+  xdotool mousemove --window "$alert" 30 30 2>/dev/null
+  xdotool key --window "$alert" Return 2>/dev/null
+  poll 5 is_gone "$alert" || fail "the alert did not go away with Return"
+}
+
+screenshot() {
+  LAST_SHOT="$1"
+  xwd -root -silent >"$LAST_SHOT" 2>/dev/null
+}
+
+# shot_check ARGS...: a fresh screenshot, then "pixels.py ARGS" with the shot first.
+shot_check() {
+  local cmd=$1
+  shift
+  screenshot "$SCRATCH/shot.xwd" && "$PY" "$PIXELS" "$cmd" "$SCRATCH/shot.xwd" "$@"
+}
+
+# expect_screen SECONDS WHAT ARGS...: polls until the screen passes the check.
+expect_screen() {
+  local seconds=$1 what=$2
+  shift 2
+  if poll "$seconds" shot_check "$@"; then
+    log "ok: $what"
+    return 0
+  fi
+  shot_check "$@"
+  fail "$what"
+}
+
+# Where the two views are on the screen, from the main window's place.
+view_origins() {
+  geometry "$MAIN"
+  CANVAS_X=$WX CANVAS_Y=$((WY + 25))
+  SOURCE_X=$((WX + $1)) SOURCE_Y=$((WY + 25))
+}
+
+check() {
+  local what=$1
+  shift
+  "$@" || fail "$what"
+  log "ok: $what"
+}

@@ -1,0 +1,66 @@
+# Loading, showing and saving pictures as a keyboard user does: the main window's size,
+# the source view's pixels, the edge image, the two load alerts (nothing changes after
+# either), saving the painting (black before any stroke) and quitting.
+# Usage: bash test_load_display_save.sh <velmorant> <scratch-dir>
+APP=$1 SCRATCH=$2
+source "$(dirname "$0")/lib.sh"
+setup_scratch
+"$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
+"$PY" "$PIXELS" make blocks "$SCRATCH/small.bmp" 60 40
+"$PY" "$PIXELS" make junk "$SCRATCH/junk.bmp" 0 0
+start_x
+start_app
+
+check "the main window is 600 x 300" has_size "$MAIN" 600 300
+
+# Saving before any picture: the program says there is nothing to save and writes nothing.
+before=$(toplevels)
+keys "$MAIN" alt+s
+choose_file "Save File?" ""
+expect_alert "$before" "nothing to save"
+check "no file was written without a picture" test ! -e "$SCRATCH/save.bmp"
+
+keys "$MAIN" alt+l
+choose_file "Open File?" pic.bmp
+poll 10 has_size "$MAIN" 240 115 || fail "the main window is ${WW}x${WH} after the load, not 240x115"
+log "ok: the main window is 240 x 115 after loading a 120 x 90 picture"
+view_origins 120
+expect_screen 10 "the source view shows the picture, top-left anchored" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+expect_screen 10 "the canvas is black" shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0
+
+# A file that is no BMP: the alert, then everything as it was.
+before=$(toplevels)
+keys "$MAIN" alt+l
+choose_file "Open File?" junk.bmp
+expect_alert "$before" "Can't load bitmap file"
+check "the window keeps its size after a failed load" has_size "$MAIN" 240 115
+expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+
+# Alt+e belongs to "Load Edge Image..." (the File menu comes first), so the Display menu
+# is opened with Alt+d and "&Edge Image" picked by its letter.
+menu d e
+expect_screen 10 "the source view shows the edge image" shot-edges "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+shot_check shot-crc "$SOURCE_X" "$SOURCE_Y" 120 90 >"$SCRATCH/edges.crc"
+
+# An edge image of another size is refused and the computed one stays.
+before=$(toplevels)
+keys "$MAIN" alt+e
+choose_file "Open File?" small.bmp
+expect_alert "$before" "Different dimension!"
+shot_check shot-crc "$SOURCE_X" "$SOURCE_Y" 120 90 >"$SCRATCH/edges-after.crc"
+check "the edge image is unchanged after the refused one" cmp -s "$SCRATCH/edges.crc" "$SCRATCH/edges-after.crc"
+
+menu d o
+expect_screen 10 "\"&Original Image\" shows the picture again" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+
+# Save: the chooser proposes save.bmp; the painting is still all black.
+keys "$MAIN" alt+s
+choose_file "Save File?" ""
+poll 10 test -s "$SCRATCH/save.bmp" || fail "save.bmp was not written"
+check "the saved painting is 120 x 90" test "$("$PY" "$PIXELS" size "$SCRATCH/save.bmp")" = "120 90"
+check "the saved painting is all black" "$PY" "$PIXELS" bmp-solid "$SCRATCH/save.bmp" 0 0 0
+
+keys "$MAIN" alt+q
+wait_app_exit 10 || fail "the program did not end after Alt+q"
+check "the program ended with status 0" test "$APP_STATUS" = 0
+log "PASS"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -240,12 +241,18 @@ bool WriteBMP(std::ostream& out, int width, int height, const uint8_t* rgb) {
   return static_cast<bool>(out);
 }
 
-bool WriteBMPFile(const std::string& path, int width, int height, const uint8_t* rgb,
+bool WriteBMPFile(const std::string& requested, int width, int height, const uint8_t* rgb,
                   std::string* reason) {
   if (width <= 0 || height <= 0 || !rgb) return Fail(reason, "there is no picture to save");
   if (FileRowBytes(width) * height + kHeadersSize > UINT32_MAX)
     return Fail(reason, "the picture is too large for a BMP file");
 
+  // Saving through a symbolic link replaces the file it points to, not the link.
+  std::string path = requested;
+  if (char* real = ::realpath(requested.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   const mode_t mode = ModeFor(path);
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
@@ -263,7 +270,7 @@ bool WriteBMPFile(const std::string& path, int width, int height, const uint8_t*
   if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(temp.c_str());
-    return Fail(reason, "cannot write " + path + ": " + std::strerror(error));
+    return Fail(reason, "cannot write " + requested + ": " + std::strerror(error));
   }
 
   // Make the rename itself durable; the file is already complete either way.

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,10 +361,36 @@ TEST(Bmp, WriteReportsAFailingStreamAndBadArguments) {
 TEST_F(BmpFiles, SaveReplacesTheTargetAndLeavesNoTemporaryFile) {
   const fs::path target = dir_ / "save.bmp";
   WriteText(target, "old contents");
+  fs::permissions(target, fs::perms(0640));
   const RgbImage img = Pattern(5, 3);
   std::string reason;
   ASSERT_TRUE(WriteBMPFile(target.string(), 5, 3, img.pixels.data(), &reason)) << reason;
   EXPECT_EQ(Entries(), std::vector<std::string>{"save.bmp"});
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));  // kept, not the temporary's
+  RgbImage back;
+  ASSERT_TRUE(ReadBMPFile(target.string(), back, &reason)) << reason;
+  ExpectSame(img, back);
+}
+
+TEST_F(BmpFiles, NewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(022);
+  const RgbImage img = Pattern(2, 2);
+  std::string reason;
+  const bool written = WriteBMPFile((dir_ / "new.bmp").string(), 2, 2, img.pixels.data(), &reason);
+  umask(mask);
+  ASSERT_TRUE(written) << reason;
+  EXPECT_EQ(fs::status(dir_ / "new.bmp").permissions(), fs::perms(0644));
+}
+
+TEST_F(BmpFiles, SaveThroughASymbolicLinkReplacesItsTarget) {
+  const fs::path target = dir_ / "real.bmp", link = dir_ / "link.bmp";
+  WriteText(target, "old contents");
+  fs::create_symlink(target, link);
+  const RgbImage img = Pattern(5, 3);
+  std::string reason;
+  ASSERT_TRUE(WriteBMPFile(link.string(), 5, 3, img.pixels.data(), &reason)) << reason;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"link.bmp", "real.bmp"}));
   RgbImage back;
   ASSERT_TRUE(ReadBMPFile(target.string(), back, &reason)) << reason;
   ExpectSame(img, back);

@@ -199,3 +199,45 @@ check() {
   "$@" || fail "$what"
   log "ok: $what"
 }
+
+# load_picture NAME W H: "&Load Image..." with a file of the scratch folder; waits until
+# the window fits the picture and the source view shows it.
+load_picture() {
+  keys "$MAIN" alt+l
+  choose_file "Open File?" "$1"
+  poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25)) || fail "the window did not fit the ${2}x${3} picture"
+  view_origins "$2"
+  expect_screen 10 "the source view shows $1" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/$1"
+}
+
+# save_painting NAME: "&Save Image..." under a new name; waits for the file.
+save_painting() {
+  rm -f "$SCRATCH/$1"
+  keys "$MAIN" alt+s
+  choose_file "Save File?" "$1"
+  poll 10 test -s "$SCRATCH/$1" || fail "$1 was not written"
+}
+
+# open_dialog KEY TITLE: opens a dialog from the main window and moves it off the main
+# window (there is no window manager to place it), as a user drags it aside.
+open_dialog() {
+  keys "$MAIN" "alt+$1"
+  DIALOG=$(timeout 10 xdotool search --sync --onlyvisible --name "^$2\$" 2>/dev/null | head -n1)
+  [ -n "$DIALOG" ] || fail "\"$2\" did not open"
+  xdotool windowmove "$DIALOG" 700 20 2>/dev/null
+  poll 5 at_position "$DIALOG" 700 20 || fail "\"$2\" could not be moved aside"
+}
+
+at_position() { geometry "$1"; [ "$WX" = "$2" ] && [ "$WY" = "$3" ]; }
+
+# click WINDOW X Y [BUTTON]: a click on a widget at (X, Y) of WINDOW.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" 2>/dev/null
+  xdotool mousedown "${4:-1}" 2>/dev/null
+  xdotool mouseup "${4:-1}" 2>/dev/null
+}
+
+# The canvas point (x, y) as main-window coordinates.
+canvas_move() { xdotool mousemove --window "$MAIN" "$1" $(($2 + 25)) 2>/dev/null; }
+
+not() { ! "$@"; }

@@ -9,14 +9,16 @@ and checks pixels. Every check prints what it found and exits 1 when it fails.
   pixels.py shot-solid SHOT.xwd X Y W H R G B   screen region is all one colour
   pixels.py shot-edges SHOT.xwd X Y SOURCE.bmp  region is a black/white edge image of SOURCE
   pixels.py shot-crc SHOT.xwd X Y W H           prints a checksum of a screen region
+  pixels.py shot-marker SHOT.xwd X Y          a red 5 x 5 square, and nothing else red, near (X, Y)
+  pixels.py shot-red-line SHOT.xwd X0 Y0 X1 Y1  red pixels lie along the segment and cover it
   pixels.py bmp-solid FILE.bmp R G B            every pixel is this colour
   pixels.py bmp-equal A.bmp B.bmp               same size, same pixels
   pixels.py stroke FILE.bmp SOURCE.bmp X0 Y0 X1 Y1 RADIUS
       (points in top-down picture coordinates) painted pixels lie near the segment and take
       their colours from SOURCE; the segment's middle is painted; far away all is black
-  pixels.py covered FILE.bmp SOURCE.bmp MAX_MEAN_ERROR [MAX_WHITE]
-      no black (or, with MAX_WHITE, no more than that many pure white) pixels left, and
-      the mean per-channel error against SOURCE is at most MAX_MEAN_ERROR
+  pixels.py covered FILE.bmp SOURCE.bmp MAX_MEAN_ERROR MAX_BLACK MAX_WHITE
+      at most so many black and pure white (unpainted) pixels, and a mean per-channel
+      error against SOURCE of at most MAX_MEAN_ERROR
 """
 import struct
 import sys
@@ -197,6 +199,35 @@ def shot_edges(shot, x0, y0, source):
     print("ok: edge view is black and white, %d white pixels along the strong steps" % whites)
 
 
+RED = (255, 0, 0)
+
+
+def shot_marker(shot, x, y):
+    s = Shot(shot)
+    reds = [(xx, yy) for yy in range(y - 8, y + 9) for xx in range(x - 8, x + 9) if s.pixel(xx, yy) == RED]
+    if len(reds) != 25:
+        fail("%d red pixels near (%d, %d), expected a 5 x 5 marker" % (len(reds), x, y))
+    xs, ys = [p[0] for p in reds], [p[1] for p in reds]
+    if max(xs) - min(xs) != 4 or max(ys) - min(ys) != 4:
+        fail("the red pixels near (%d, %d) do not form a 5 x 5 square" % (x, y))
+    if max(abs(min(xs) + 2 - x), abs(min(ys) + 2 - y)) > 1:
+        fail("the marker is centred at (%d, %d), not at (%d, %d)" % (min(xs) + 2, min(ys) + 2, x, y))
+    print("ok: red marker at (%d, %d)" % (min(xs) + 2, min(ys) + 2))
+
+
+def shot_red_line(shot, x0, y0, x1, y1):
+    s = Shot(shot)
+    box = (min(x0, x1) - 10, min(y0, y1) - 10, max(x0, x1) + 10, max(y0, y1) + 10)
+    reds = [(x, y) for y in range(box[1], box[3] + 1) for x in range(box[0], box[2] + 1) if s.pixel(x, y) == RED]
+    for x, y in reds:
+        if distance_to_segment(x, y, x0, y0, x1, y1) > 2:
+            fail("red pixel (%d, %d) is off the line (%d, %d)-(%d, %d)" % (x, y, x0, y0, x1, y1))
+    length = max(abs(x1 - x0), abs(y1 - y0))
+    if len(reds) < length:
+        fail("only %d red pixels along a line of %d" % (len(reds), length))
+    print("ok: red line of %d pixels from (%d, %d) to (%d, %d)" % (len(reds), x0, y0, x1, y1))
+
+
 def shot_crc(shot, x0, y0, w, h):
     s = Shot(shot)
     crc = 0
@@ -257,24 +288,26 @@ def stroke(path, source, x0, y0, x1, y1, radius):
                        for xx in range(max(0, x - radius), min(w, x + radius + 1)))
             if p not in near:
                 fail("pixel (%d, %d) is painted %s, not a colour of the source near it" % (x, y, p))
-    mx, my = (x0 + x1) // 2, (y0 + y1) // 2
-    if rows[my][mx] == (0, 0, 0):
-        fail("the middle of the stroke (%d, %d) is not painted" % (mx, my))
-    if painted < max(abs(x1 - x0), abs(y1 - y0)):
-        fail("only %d pixels painted along a stroke of %d" % (painted, max(abs(x1 - x0), abs(y1 - y0))))
+    # Paint all along the way, not just somewhere near it.
+    steps = max(1, max(abs(x1 - x0), abs(y1 - y0)) // 3)
+    for i in range(steps + 1):
+        px, py = round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps)
+        if not any(rows[yy][xx] != (0, 0, 0) for yy in range(max(0, py - radius), min(h, py + radius + 1))
+                   for xx in range(max(0, px - radius), min(w, px + radius + 1))):
+            fail("no paint near (%d, %d) on the stroke" % (px, py))
     print("ok: %d pixels painted along the stroke in source colours, black elsewhere" % painted)
 
 
-def covered(path, source, max_error, max_white=None):
+def covered(path, source, max_error, max_black, max_white):
     w, h, rows = read_bmp(path)
     sw, sh, src = read_bmp(source)
     if (w, h) != (sw, sh):
         fail("%s is %dx%d, the source %dx%d" % (path, w, h, sw, sh))
     black = sum(1 for row in rows for p in row if p == (0, 0, 0))
     white = sum(1 for row in rows for p in row if p == (255, 255, 255))
-    if max_white is None and black:
-        fail("%d pixels of %s are still black" % (black, path))
-    if max_white is not None and white > max_white:
+    if black > max_black:
+        fail("%d pixels of %s are black (at most %d allowed)" % (black, path, max_black))
+    if white > max_white:
         fail("%d pixels of %s are pure white (at most %d allowed)" % (white, path, max_white))
     err = sum(abs(a - b) for ra, rb in zip(rows, src) for pa, pb in zip(ra, rb) for a, b in zip(pa, pb))
     mean = err / float(w * h * 3)
@@ -303,6 +336,10 @@ def main(argv):
         shot_edges(a[0], int(a[1]), int(a[2]), a[3])
     elif cmd == "shot-crc":
         shot_crc(a[0], *ints(a[1:5]))
+    elif cmd == "shot-marker":
+        shot_marker(a[0], int(a[1]), int(a[2]))
+    elif cmd == "shot-red-line":
+        shot_red_line(a[0], *ints(a[1:5]))
     elif cmd == "bmp-solid":
         bmp_solid(a[0], tuple(ints(a[1:4])))
     elif cmd == "bmp-equal":
@@ -310,7 +347,7 @@ def main(argv):
     elif cmd == "stroke":
         stroke(a[0], a[1], *ints(a[2:7]))
     elif cmd == "covered":
-        covered(a[0], a[1], float(a[2]), int(a[3]) if len(a) > 3 else None)
+        covered(a[0], a[1], float(a[2]), int(a[3]), int(a[4]))
     else:
         fail("unknown command " + cmd)
 

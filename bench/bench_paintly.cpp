@@ -1,0 +1,85 @@
+// Times a whole Paintly run of every preset on photo-like pictures of three sizes, headless,
+// and prints per layer the blur, the grid pass with the strokes, the read-back (which also
+// waits for the queued drawing), the strokes and discs, and the total.
+// Usage: bench_paintly [WxH ...] [--seed N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/PhotoLike.h"
+#include "brushes/BrushSettings.h"
+#include "brushes/Random.h"
+#include "canvas/GlCanvas.h"
+#include "canvas/HeadlessGl.h"
+#include "document/PaintDocument.h"
+#include "paintly/PaintlyEngine.h"
+#include "paintly/PaintlySettings.h"
+
+namespace {
+const char* const kStyleNames[4] = {"Velmorant", "Expressionist", "Color Wash", "Pointillist"};
+
+struct Size {
+  int w, h;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Size> sizes;
+  uint32_t seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    Size s{};
+    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+      seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (std::sscanf(argv[i], "%dx%d", &s.w, &s.h) == 2 && s.w > 0 && s.h > 0)
+      sizes.push_back(s);
+    else {
+      std::fprintf(stderr, "usage: %s [WxH ...] [--seed N]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (sizes.empty()) sizes = {{512, 512}, {1024, 768}, {2048, 1536}};
+
+  HeadlessGl gl;
+  std::string error;
+  if (!gl.Create(&error)) {
+    std::fprintf(stderr, "headless OpenGL: %s\n", error.c_str());
+    return 1;
+  }
+  for (const Size& size : sizes) {
+    BrushSettings brushSettings;
+    PaintDocument doc(&brushSettings);
+    if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h))) return 1;
+    GlCanvas canvas;
+    if (!canvas.Create(size.w, size.h, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    for (int style = 0; style < 4; ++style) {
+      PaintlySettings settings;
+      settings.ApplyStyle(style);
+      settings.PrepareForRun();
+      SeedRandom(seed);
+      PaintlyEngine engine;
+      PaintlyStats stats;
+      engine.Run(doc, settings.Params(), canvas, nullptr, &stats);
+      std::printf("%-13s %4d x %-4d  total %7.1f ms\n", kStyleNames[style], size.w, size.h,
+                  stats.totalSeconds * 1e3);
+      std::printf("  radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs\n");
+      long strokes = 0, discs = 0;
+      for (const PaintlyLayerStats& l : stats.layers) {
+        std::printf("  %6g %3d %8.1f %16.1f %13.1f %8ld %8ld\n", l.radius, l.kernelSize, l.blurSeconds * 1e3,
+                    l.paintSeconds * 1e3, l.readBackSeconds * 1e3, l.strokes, l.discs + l.lines);
+        strokes += l.strokes;
+        discs += l.discs + l.lines;
+      }
+      std::printf("  all layers %46ld %8ld\n\n", strokes, discs);
+      std::fflush(stdout);
+    }
+    const std::string glError = canvas.TakeError();
+    if (!glError.empty()) std::fprintf(stderr, "%s\n", glError.c_str());
+    canvas.Destroy();
+  }
+  return 0;
+}

@@ -124,16 +124,22 @@ keys() {
   xdotool key --window "$w" "$@" 2>/dev/null
 }
 
-# menu TITLE_KEY ITEM_KEY: opens a menu of the main window with Alt+letter and picks an
-# item by its underlined letter, as a keyboard user does.
+# menu TITLE_KEY KEY...: opens a menu of the main window with Alt+letter and moves in it
+# with KEYs (an item's underlined letter picks it), as a keyboard user does. Alt+letter
+# opens a menu only when no item has that shortcut: items come first ("&Options" cannot
+# be opened with Alt+o, which is "&Original Image"; Alt+d then Right reaches it).
 menu() {
-  local before
+  local before title=$1
+  shift
   before=$(toplevels)
-  keys "$MAIN" "alt+$1"
-  wait_new_toplevel "$before" 5 || fail "the menu for Alt+$1 did not open"
-  xdotool key "$2" 2>/dev/null
-  poll 5 is_gone "$NEW" || fail "the menu for Alt+$1 did not close after '$2'"
+  keys "$MAIN" "alt+$title"
+  wait_new_toplevel "$before" 5 || fail "the menu for Alt+$title did not open"
+  xdotool key "$@" 2>/dev/null
+  poll 5 no_menu_open || fail "the menu for Alt+$title did not close after '$*'"
 }
+
+# Menu pop-ups are the top-level windows with neither a name nor a class.
+no_menu_open() { ! xwininfo -root -children 2>/dev/null | grep -v '1x1+0+0' | grep -q '(has no name): ()'; }
 
 # choose_file TITLE NAME: in the open file chooser, types NAME (a file in the scratch
 # folder) and accepts it. The chooser's completion rewrites names typed straight in, so

@@ -1,13 +1,17 @@
 # Loading, showing and saving pictures as a keyboard user does: the main window's size,
-# the source view's pixels, the edge image, the two load alerts (nothing changes after
-# either), saving the painting (black before any stroke) and quitting.
+# the source view's pixels, the edge, loaded edge and another images, the load alerts
+# (nothing changes after any of them), saving the painting (black before any stroke,
+# even after clicks on the empty canvas) and quitting.
 # Usage: bash test_load_display_save.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
 "$PY" "$PIXELS" make blocks "$SCRATCH/small.bmp" 60 40
+"$PY" "$PIXELS" make stripes "$SCRATCH/other.bmp" 120 90
 "$PY" "$PIXELS" make junk "$SCRATCH/junk.bmp" 0 0
+# One pixel wider than the canvas framebuffer can be on this OpenGL (16384 on llvmpipe).
+"$PY" "$PIXELS" make stripes "$SCRATCH/wide.bmp" 16385 1
 start_x
 start_app
 
@@ -19,6 +23,10 @@ keys "$MAIN" alt+s
 choose_file "Save File?" ""
 expect_alert "$before" "nothing to save"
 check "no file was written without a picture" test ! -e "$SCRATCH/save.bmp"
+
+# Clicks on the canvas before there is a picture are not painted into the new one.
+click "$MAIN" 120 120 3
+click "$MAIN" 100 100
 
 keys "$MAIN" alt+l
 choose_file "Open File?" pic.bmp
@@ -36,6 +44,14 @@ expect_alert "$before" "Can't load bitmap file"
 check "the window keeps its size after a failed load" has_size "$MAIN" 240 115
 expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
+# A picture too wide for the canvas is refused before anything is replaced.
+before=$(toplevels)
+keys "$MAIN" alt+l
+choose_file "Open File?" wide.bmp
+expect_alert "$before" "at most"
+check "the window keeps its size after the refused picture" has_size "$MAIN" 240 115
+expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+
 # Alt+e belongs to "Load Edge Image..." (the File menu comes first), so the Display menu
 # is opened with Alt+d and "&Edge Image" picked by its letter.
 menu d e
@@ -50,6 +66,26 @@ expect_alert "$before" "Different dimension!"
 shot_check shot-crc "$SOURCE_X" "$SOURCE_Y" 120 90 >"$SCRATCH/edges-after.crc"
 check "the edge image is unchanged after the refused one" cmp -s "$SCRATCH/edges.crc" "$SCRATCH/edges-after.crc"
 
+# An edge image of the right size replaces the computed one; "&Do it" computes it again.
+keys "$MAIN" alt+e
+choose_file "Open File?" other.bmp
+expect_screen 10 "the loaded edge image is shown" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/other.bmp"
+open_dialog b "Brush Dialog"
+click "$DIALOG" 355 280
+expect_screen 10 "\"&Do it\" shows the computed edge image again" shot-edges "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" Escape 2>/dev/null
+check "Escape hides the Brush Dialog" poll 5 is_gone "$DIALOG"
+
+menu d o
+expect_screen 10 "\"&Original Image\" shows the picture again" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+
+# "&Another Image" shows the source image until an another image is loaded.
+menu d a
+expect_screen 10 "\"&Another Image\" without one shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
+keys "$MAIN" alt+a
+choose_file "Open File?" other.bmp
+menu d a
+expect_screen 10 "\"&Another Image\" shows the loaded one" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/other.bmp"
 menu d o
 expect_screen 10 "\"&Original Image\" shows the picture again" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 

@@ -695,3 +695,38 @@ TEST_F(GridTest, NothingWithoutAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes the sliders never give but SetSize and jitter can: no brush may divide by zero,
+// convert a non-finite value, or hand the surface a point size below one pixel.
+TEST_F(BrushTest, DegenerateSizesStayDefined) {
+  Load(CoordinatePicture(32, 32));
+  for (int autoPainting : {0, 1})
+    for (int size : {0, -7, 1, 300})
+      for (int width : {0, -3, 1}) {
+        settings.autoPainting = autoPainting;
+        settings.size = size;
+        settings.lineWidth = width;
+        for (int clip : {0, 1}) {
+          settings.edgeClipping = clip;
+          for (int mode : {0, 1, 2})
+            for (int i = 0; i < 6; ++i) {
+              settings.strokeDirection = mode;
+              surface.Clear();
+              Dab(i, 16, 16, 16, 16);
+              Use(i).BrushMove(surface, 40, -9, 40, -9);
+              for (const auto& p : surface.points) EXPECT_GE(p.size, 1.0f);
+              for (const auto& l : surface.lines)
+                EXPECT_TRUE(std::isfinite(l.x1) && std::isfinite(l.y1) && std::isfinite(l.x2) && std::isfinite(l.y2));
+            }
+        }
+      }
+  settings.size = 0;
+  settings.autoPainting = 0;
+  surface.Clear();
+  Dab(kScatteredPoints, 16, 16, 16, 16);
+  EXPECT_TRUE(surface.points.empty());
+}
+
+}  // namespace

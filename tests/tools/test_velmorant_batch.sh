@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# velmorant-batch from the outside: exit codes, messages, reproducible paintings.
+# Usage: test_velmorant_batch.sh <path-to-velmorant-batch> <scratch-dir>
+set -uo pipefail
+batch="$1"
+dir="$2"
+rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect CODE PATTERN COMMAND...: exit code CODE and stderr matching PATTERN (grep -E).
+expect() {
+  local code="$1" pattern="$2"
+  shift 2
+  "$@" >out.txt 2>err.txt
+  local rc=$?
+  [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code: $(cat err.txt)"
+  if [ -n "$pattern" ]; then grep -Eq -- "$pattern" err.txt || fail "$*: stderr lacks /$pattern/: $(cat err.txt)"; fi
+  if [ "$code" -ne 0 ]; then [ "$(wc -l <err.txt)" -le 2 ] || fail "$*: more than a short message: $(cat err.txt)"; fi
+}
+
+convert -size 96x64 gradient:'#203080'-'#c08040' -fill '#a02020' -draw 'circle 70,40 70,52' \
+  -fill '#e0d070' -draw 'rectangle 8,6 40,24' -type truecolor BMP3:src.bmp || exit 1
+
+# Help lists every option with its range.
+expect 0 "" "$batch" --help
+for opt in --style --threshold --curvature --blur --grid-size --alpha --min-stroke --max-stroke --layers \
+  --r0-level --jitter-r --jitter-g --jitter-b --jitter-h --jitter-s --jitter-v --stroke --seed --brush --size \
+  --line-width --line-angle --brush-alpha --spacing --stroke-direction --edge-clipping --size-rand --edge-threshold; do
+  grep -q -- "$opt " out.txt || fail "--help does not list $opt"
+done
+grep -q -- '--threshold 0\.\.250' out.txt || fail "--help does not show the threshold's range"
+
+# Same seed, same painting; another seed, another painting; every style and brush paints.
+expect 0 "" "$batch" src.bmp a.bmp --seed 7
+expect 0 "" "$batch" src.bmp b.bmp --seed 7
+expect 0 "" "$batch" src.bmp c.bmp --seed 8
+cmp -s a.bmp b.bmp || fail "the same seed gave two paintings"
+cmp -s a.bmp c.bmp && fail "two seeds gave the same painting"
+[ "$(identify -format '%w %h' a.bmp)" = "96 64" ] || fail "the painting is not 96 x 64"
+for style in velmorant expressionist color-wash pointillist; do
+  expect 0 "" "$batch" src.bmp "s-$style.bmp" --style "$style" --seed 1
+done
+expect 0 "" "$batch" src.bmp custom.bmp --style pointillist --stroke bspline --min-stroke 12 --max-stroke 5 \
+  --jitter-r 0.2 --jitter-v 0.4 --grid-size 0 --r0-level 1 --seed 2
+expect 0 "radius" "$batch" src.bmp v.bmp --seed 2 --verbose
+for brush in points lines circles scattered-points scattered-lines scattered-circles; do
+  expect 0 "" "$batch" src.bmp "b-$brush.bmp" --brush "$brush" --stroke-direction gradient --seed 3
+done
+cmp -s s-velmorant.bmp b-points.bmp && fail "the brush pass gave the Paintly painting"
+
+# Bad usage: exit 2 with the option and its range named.
+expect 2 "--curvature.*0 to 1" "$batch" src.bmp o.bmp --curvature 1.5
+expect 2 "--threshold.*0 to 250" "$batch" src.bmp o.bmp --threshold 251
+expect 2 "--layers.*1 to 5" "$batch" src.bmp o.bmp --layers 0
+expect 2 "--layers.*whole" "$batch" src.bmp o.bmp --layers 2.5
+expect 2 "--blur.*not a number" "$batch" src.bmp o.bmp --blur nan
+expect 2 "--alpha.*not a number" "$batch" src.bmp o.bmp --alpha inf
+expect 2 "--style" "$batch" src.bmp o.bmp --style cubist
+expect 2 "--stroke" "$batch" src.bmp o.bmp --stroke spiral
+expect 2 "--seed.*0 to 4294967295" "$batch" src.bmp o.bmp --seed -1
+expect 2 "--bogus" "$batch" src.bmp o.bmp --bogus
+expect 2 "required" "$batch" src.bmp
+expect 2 "--size.*--brush" "$batch" src.bmp o.bmp --size 5
+expect 2 "--threshold.*--brush" "$batch" src.bmp o.bmp --brush points --threshold 5
+[ -e o.bmp ] && fail "a refused run wrote an output"
+
+# Files: exit 1 with the reason; nothing written.
+expect 1 "nope.bmp.*No such file" "$batch" nope.bmp o.bmp
+printf 'hello' >bad.bmp
+expect 1 "bad.bmp: .+" "$batch" bad.bmp o.bmp
+expect 1 "cannot write" "$batch" src.bmp missing-dir/o.bmp
+python3 - <<'PY'
+import struct
+w, h = 16385, 1
+row = (w * 3 + 3) // 4 * 4
+data = bytes(row * h)
+info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+open('huge.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54) + info + data)
+PY
+expect 1 "16385 x 1.*at most" "$batch" huge.bmp o.bmp
+[ -e o.bmp ] && fail "a failed run wrote an output"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "velmorant-batch: all checks passed"

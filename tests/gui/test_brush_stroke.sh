@@ -1,14 +1,19 @@
 # Painting with the mouse as a person does: a "Points" stroke dragged across two colour
 # areas, a "Lines" dab whose direction and size come from a right-button line, and the
 # automatic "&Paint" pass. Each painting is saved and read back, and the canvas on the
-# screen must show exactly what was saved.
+# screen must show exactly what was saved. The program runs with a fixed seed, so the
+# automatic pass must equal velmorant-batch's with the same settings and seed (mouse
+# strokes draw no random numbers).
 # Usage: bash test_brush_stroke.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
+SEED=777
+BATCH="$(dirname "$APP")/velmorant-batch"
+[ -x "$BATCH" ] || { echo "FAIL: no velmorant-batch beside the program"; exit 1; }
 start_x
-start_app
+start_app VELMORANT_SEED=$SEED
 
 load_picture pic.bmp 120 90
 open_dialog b "Brush Dialog"
@@ -71,8 +76,26 @@ save_painting auto.bmp
 check "the automatic pass covers the picture in its colours" \
   "$PY" "$PIXELS" covered "$SCRATCH/auto.bmp" "$SCRATCH/pic.bmp" 20 90 0
 expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/auto.bmp"
+"$BATCH" "$SCRATCH/pic.bmp" "$SCRATCH/batch.bmp" --brush points --size 10 --spacing 4 --seed "$SEED" \
+  >"$SCRATCH/batch.txt" 2>&1 || { cat "$SCRATCH/batch.txt"; fail "velmorant-batch failed"; }
+check "velmorant-batch with the same seed paints the same" \
+  "$PY" "$PIXELS" bmp-equal "$SCRATCH/auto.bmp" "$SCRATCH/batch.bmp"
 
 keys "$MAIN" alt+q
 wait_app_exit 10 || fail "the program did not end after Alt+q"
 check "the program ended with status 0" test "$APP_STATUS" = 0
+
+# 4. The same pass under "&Safer" (shown as it grows) paints the same, from a fresh start
+# with the same seed and the start settings ("Points", "Size" 10).
+start_app VELMORANT_SEED=$SEED
+menu d Right s
+load_picture pic.bmp 120 90
+open_dialog b "Brush Dialog"
+click "$DIALOG" 355 230
+poll 5 is_gone "$DIALOG" || fail "\"&Paint\" did not hide the Brush Dialog"
+poll 20 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0 || fail "\"&Paint\" painted nothing"
+save_painting safer.bmp
+check "\"&Safer\" paints what \"&Faster\" paints" "$PY" "$PIXELS" bmp-equal "$SCRATCH/auto.bmp" "$SCRATCH/safer.bmp"
+keys "$MAIN" alt+q
+wait_app_exit 10 || fail "the program did not end after Alt+q"
 log "PASS"

@@ -1,13 +1,15 @@
 # The Paintly renderer as a person runs it: "&Run" before any picture only reports it;
 # "Expressionist" paints the whole picture close to the source; with the same seed
 # (VELMORANT_SEED) "&Faster" and "&Safer" give the same painting, and so does
-# velmorant-batch with that seed when it is built beside the program.
+# velmorant-batch (built beside the program) with that seed.
 # Usage: bash test_paintly.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
 SEED=4321
+BATCH="$(dirname "$APP")/velmorant-batch"
+[ -x "$BATCH" ] || { echo "FAIL: no velmorant-batch beside the program"; exit 1; }
 start_x
 
 # run_expressionist OUT: "&Paintly...", "Expressionist" (Alt+e in the dialog), "&Run",
@@ -51,13 +53,8 @@ run_expressionist safer.bmp
 check "\"&Safer\" paints what \"&Faster\" paints" "$PY" "$PIXELS" bmp-equal "$SCRATCH/faster.bmp" "$SCRATCH/safer.bmp"
 quit_app
 
-BATCH="$(dirname "$APP")/velmorant-batch"
-if [ -x "$BATCH" ]; then
-  "$BATCH" "$SCRATCH/pic.bmp" "$SCRATCH/batch.bmp" --style expressionist --seed "$SEED" >"$SCRATCH/batch.txt" 2>&1 ||
-    { cat "$SCRATCH/batch.txt"; fail "velmorant-batch failed"; }
-  check "velmorant-batch with the same seed paints the same" \
-    "$PY" "$PIXELS" bmp-equal "$SCRATCH/faster.bmp" "$SCRATCH/batch.bmp"
-else
-  log "note: no velmorant-batch beside the program; the batch comparison was not run"
-fi
+"$BATCH" "$SCRATCH/pic.bmp" "$SCRATCH/batch.bmp" --style expressionist --seed "$SEED" >"$SCRATCH/batch.txt" 2>&1 ||
+  { cat "$SCRATCH/batch.txt"; fail "velmorant-batch failed"; }
+check "velmorant-batch with the same seed paints the same" \
+  "$PY" "$PIXELS" bmp-equal "$SCRATCH/faster.bmp" "$SCRATCH/batch.bmp"
 log "PASS"

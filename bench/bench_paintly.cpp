@@ -2,6 +2,8 @@
 // and prints per layer the blur, the grid pass with the strokes, the read-back (which also
 // waits for the queued drawing), the strokes and discs, and the total.
 // Usage: bench_paintly [WxH ...] [--seed N]
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,13 @@ const char* const kStyleNames[4] = {"Velmorant", "Expressionist", "Color Wash", 
 struct Size {
   int w, h;
 };
+
+// CPU seconds of the whole process (our thread and the rasteriser's threads) or of this thread.
+double CpuSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,9 +72,12 @@ int main(int argc, char** argv) {
       SeedRandom(seed);
       PaintlyEngine engine;
       PaintlyStats stats;
+      const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
       engine.Run(doc, settings.Params(), canvas, nullptr, &stats);
-      std::printf("%-13s %4d x %-4d  total %7.1f ms\n", kStyleNames[style], size.w, size.h,
-                  stats.totalSeconds * 1e3);
+      const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+      const double thread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+      std::printf("%-13s %4d x %-4d  total %7.1f ms   (CPU: %.1f ms, of which this thread %.1f ms)\n",
+                  kStyleNames[style], size.w, size.h, stats.totalSeconds * 1e3, process * 1e3, thread * 1e3);
       std::printf("  radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs\n");
       long strokes = 0, discs = 0;
       for (const PaintlyLayerStats& l : stats.layers) {

@@ -49,10 +49,23 @@ void BlurReference(const uint8_t* source, float* reference, int w, int h, float 
   for (int i = 1; i <= half; ++i) sum += 2.0f * g[i];
   const float norm = 1.0f / sum;
 
-  // The whole picture as floats, with slack after the last row for the padded blocks.
+  // Source rows as floats, each converted once, in a ring of the 2 * half + 1 rows the
+  // vertical pass needs at a time (rows beyond the picture repeat its first or last row,
+  // so a window never holds more distinct rows than the ring has slots).
   const size_t m = RoundUp(rowFloats);
-  std::vector<float> plane(total + m);
-  std::copy(source, source + total, plane.begin());
+  const int ringRows = 2 * half + 1;
+  std::vector<float> ring(static_cast<size_t>(ringRows) * m);
+  std::vector<int> ringHolds(ringRows, -1);
+  const auto sourceRow = [&](int sy) {
+    const int slot = sy % ringRows;
+    float* r = ring.data() + static_cast<size_t>(slot) * m;
+    if (ringHolds[slot] != sy) {
+      const uint8_t* b = source + static_cast<size_t>(sy) * rowFloats;
+      for (size_t i = 0; i < rowFloats; ++i) r[i] = b[i];
+      ringHolds[slot] = sy;
+    }
+    return r;
+  };
 
   // One row of the vertical pass, with `half` repeated pixels before and after it.
   const size_t padded = static_cast<size_t>(half) * 3;
@@ -65,7 +78,7 @@ void BlurReference(const uint8_t* source, float* reference, int w, int h, float 
     std::fill(row.begin(), row.end(), 0.0f);
     for (int k = -half; k <= half; ++k) {
       const int sy = std::min(std::max(y + k, 0), h - 1);
-      MultiplyAdd(mid, plane.data() + static_cast<size_t>(sy) * rowFloats, g[std::abs(k)], m);
+      MultiplyAdd(mid, sourceRow(sy), g[std::abs(k)], m);
     }
     Scale(mid, norm, m);
     for (int i = 0; i < half; ++i)

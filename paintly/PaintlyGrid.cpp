@@ -14,10 +14,11 @@ int RoundedBound(float v, int limit) {
 std::vector<CellBand> CellBands(float s, int n) {
   std::vector<CellBand> bands;
   if (!(s >= kMinCellSide)) s = 1.0f;
-  const int last = n - 1;
+  // Cut at n, not n - 1: a cut at n - 1 would leave the last column or row out of every
+  // cell, so nothing ever repaired it and a one-pixel-wide picture stayed white.
   for (float x = 0.0f; x < static_cast<float>(n); x += s) {
-    const int lo = RoundedBound(x, last);
-    const int hi = RoundedBound(x + s, last);
+    const int lo = RoundedBound(x, n);
+    const int hi = RoundedBound(x + s, n);
     if (hi > lo) bands.push_back({lo, hi});
   }
   return bands;

@@ -296,7 +296,9 @@ void GlCanvas::Quad(const float* xy, float z) {
 }
 
 void GlCanvas::Emit(Batch kind, float x, float y, float z) {
-  if (batch_ != kind) {
+  // A bounded batch keeps memory flat for huge dabs and suits llvmpipe's binning.
+  constexpr size_t kMaxBatch = 1 << 15;
+  if (batch_ != kind || vertices_.size() >= kMaxBatch) {
     Flush();
     batch_ = kind;
   }

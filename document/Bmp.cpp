@@ -194,6 +194,8 @@ bool ReadBMPFile(const std::string& path, RgbImage& out, std::string* reason) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return Fail(reason, "cannot open the file: " + std::string(std::strerror(EISDIR)));
+  // A pipe or a device would block or never end; pictures are regular files.
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Fail(reason, "not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(reason, "cannot open the file: " + std::string(std::strerror(errno)));
   return ReadBMP(in, out, reason);
@@ -241,6 +243,16 @@ bool WriteBMP(std::ostream& out, int width, int height, const uint8_t* rgb) {
   return static_cast<bool>(out);
 }
 
+namespace {
+// Writes the whole file through fd; 0 or the errno of the first failure.
+int WriteToFd(int fd, int width, int height, const uint8_t* rgb) {
+  FdWriteBuf buf(fd);
+  std::ostream out(&buf);
+  if (WriteBMP(out, width, height, rgb)) return 0;
+  return buf.error() ? buf.error() : EIO;
+}
+}  // namespace
+
 bool WriteBMPFile(const std::string& requested, int width, int height, const uint8_t* rgb,
                   std::string* reason) {
   if (width <= 0 || height <= 0 || !rgb) return Fail(reason, "there is no picture to save");
@@ -253,17 +265,25 @@ bool WriteBMPFile(const std::string& requested, int width, int height, const uin
     path = real;
     std::free(real);
   }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return Fail(reason, "cannot write " + requested + ": " + std::strerror(EISDIR));
+    // A device or pipe cannot be replaced by renaming a file over it (that would swap
+    // out the device node itself): write into it directly.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(reason, "cannot write " + requested + ": " + std::strerror(errno));
+    int error = WriteToFd(fd, width, height, rgb);
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) return Fail(reason, "cannot write " + requested + ": " + std::strerror(error));
+    return true;
+  }
+
   const mode_t mode = ModeFor(path);
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return Fail(reason, "cannot create " + temp + ": " + std::strerror(errno));
 
-  int error = 0;
-  {
-    FdWriteBuf buf(fd);
-    std::ostream out(&buf);
-    if (!WriteBMP(out, width, height, rgb)) error = buf.error() ? buf.error() : EIO;
-  }
+  int error = WriteToFd(fd, width, height, rgb);
   if (!error && ::fchmod(fd, mode) != 0) error = errno;
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && !error) error = errno;

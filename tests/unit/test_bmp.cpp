@@ -305,6 +305,14 @@ TEST(Bmp, UnopenableFilesAreReported) {
   EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
   EXPECT_FALSE(ReadBMPFile(::testing::TempDir(), img, &reason));
   EXPECT_NE(reason.find("directory"), std::string::npos) << reason;
+  // A device or a pipe is refused at once instead of blocking or reading forever.
+  EXPECT_FALSE(ReadBMPFile("/dev/zero", img, &reason));
+  const std::string fifo = ::testing::TempDir() + "/velmorant-fifo.bmp";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadBMPFile(fifo, img, &reason));
+  EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+  ::unlink(fifo.c_str());
 }
 
 namespace {

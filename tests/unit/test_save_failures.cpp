@@ -1,0 +1,120 @@
+// Saving when the target cannot be written: the user is told, the call reports failure
+// and whatever file had that name before is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "brushes/BrushSettings.h"
+#include "document/PaintDocument.h"
+
+namespace {
+
+class RecordingHost : public DocumentHost {
+ public:
+  void Alert(const std::string& message) override { alerts.push_back(message); }
+  void PictureLoaded(int, int) override {}
+  std::vector<std::string> alerts;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SaveFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    document.SetHost(&host);
+    ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90)), 1);
+  }
+  void ExpectCantSave() {
+    ASSERT_EQ(host.alerts.size(), 1u);
+    EXPECT_EQ(host.alerts[0].rfind("Can't save bitmap file", 0), 0u) << host.alerts[0];
+  }
+
+  BrushSettings settings;
+  PaintDocument document{&settings};
+  RecordingHost host;
+};
+
+TEST_F(SaveFailure, DeviceThatIsAlwaysFull) {
+  struct stat before;
+  ASSERT_EQ(::stat("/dev/full", &before), 0);
+  EXPECT_EQ(document.SaveImage("/dev/full"), 0);
+  ExpectCantSave();
+  struct stat after;
+  ASSERT_EQ(::stat("/dev/full", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode)) << "the device node must never be replaced";
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+TEST_F(SaveFailure, FullDiskKeepsTheExistingFile) {
+  char dir[] = "/tmp/velmorant-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  // A 32 KiB file system holds the old file but not a 90 KB painting.
+  if (::mount("tmpfs", dir, "tmpfs", 0, "size=32k") != 0) {
+    ::rmdir(dir);
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  }
+  const std::string target = std::string(dir) + "/save.bmp";
+  { std::ofstream(target, std::ios::binary) << "the painting saved yesterday"; }
+
+  EXPECT_EQ(document.SaveImage(target), 0);
+  ExpectCantSave();
+  EXPECT_EQ(ReadFile(target), "the painting saved yesterday");
+  // Nothing but the old file is left behind: no half-written temporary file.
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 1);
+
+  ::umount(dir);
+  ::rmdir(dir);
+}
+
+TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
+  char dir[] = "/tmp/velmorant-ro-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string target = std::string(dir) + "/save.bmp";
+  { std::ofstream(target, std::ios::binary) << "keep me"; }
+  // Root ignores permission bits, so make the folder read-only by remounting it so.
+  const bool mounted = ::mount(dir, dir, nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount(nullptr, dir, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  if (!mounted) ::chmod(dir, 0555);
+  if (::access(dir, W_OK) == 0 && !mounted) {
+    ::chmod(dir, 0755);
+    std::remove(target.c_str());
+    ::rmdir(dir);
+    GTEST_SKIP() << "cannot make a folder read-only here";
+  }
+
+  EXPECT_EQ(document.SaveImage(target), 0);
+  ExpectCantSave();
+  EXPECT_EQ(ReadFile(target), "keep me");
+
+  if (mounted) ::umount(dir);
+  ::chmod(dir, 0755);
+  std::remove(target.c_str());
+  ::rmdir(dir);
+}
+
+TEST_F(SaveFailure, NothingToSaveBeforeAPictureIsLoaded) {
+  BrushSettings s;
+  PaintDocument empty(&s);
+  RecordingHost h;
+  empty.SetHost(&h);
+  const std::string target = "/tmp/velmorant-never-written.bmp";
+  std::remove(target.c_str());
+  EXPECT_EQ(empty.SaveImage(target), 0);
+  ASSERT_EQ(h.alerts.size(), 1u);
+  EXPECT_NE(h.alerts[0].find("nothing to save"), std::string::npos);
+  EXPECT_NE(::access(target.c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -243,8 +243,10 @@ int main(int argc, char** argv) {
   std::string reason;
   if (!ReadBMPFile(args.in, picture, &reason)) return Fail(kFileError, "cannot read " + args.in + ": " + reason);
 
-  HeadlessGl gl;
-  if (!gl.Create(&reason)) return Fail(kFileError, "no OpenGL to paint with: " + reason);
+  // Kept to the end of the process: tearing the context down only costs time, and Mesa
+  // does not free everything it allocated when it is torn down.
+  static HeadlessGl* const gl = new HeadlessGl;
+  if (!gl->Create(&reason)) return Fail(kFileError, "no OpenGL to paint with: " + reason);
   const int maxSide = GlCanvas::MaxSide();
   if (picture.width > maxSide || picture.height > maxSide)
     return Fail(kFileError, args.in + " is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +

@@ -296,8 +296,9 @@ void GlCanvas::Quad(const float* xy, float z) {
 }
 
 void GlCanvas::Emit(Batch kind, float x, float y, float z) {
-  // A bounded batch keeps memory flat for huge dabs and suits llvmpipe's binning.
-  constexpr size_t kMaxBatch = 1 << 15;
+  // A bounded batch keeps memory flat for huge dabs and suits llvmpipe's binning. A
+  // multiple of 6 so a batch only ever ends between whole triangles or lines.
+  constexpr size_t kMaxBatch = 6 * 5461;
   if (batch_ != kind || vertices_.size() >= kMaxBatch) {
     Flush();
     batch_ = kind;

@@ -7,6 +7,7 @@
 #include "brushes/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/ReferenceBlur.h"
 #include "tests/gl/GlFixture.h"
 
 namespace {
@@ -117,6 +118,59 @@ TEST_F(PaintlyRun, LaterLayerPaintsOnlyWhereTheCanvasIsStillWrong) {
   }
   EXPECT_EQ(secondLayerLeft, 0);
   EXPECT_GT(secondLayerRight, 0);
+}
+
+// Forwards to the canvas and sends every disc on its own, as immediate mode would.
+class DiscByDisc : public PaintSurface {
+ public:
+  explicit DiscByDisc(GlCanvas& c) : c_(c) {}
+  void SetColor(const uint8_t rgba[4]) override { c_.SetColor(rgba); }
+  void SetPointSize(float s) override { c_.SetPointSize(s); }
+  void Point(float x, float y, float z) override { c_.Point(x, y, z), c_.Flush(); }
+  void SetLineWidth(float w) override { c_.SetLineWidth(w); }
+  void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
+    c_.Line(x1, y1, z1, x2, y2, z2);
+    c_.Flush();
+  }
+  void Disc(float cx, float cy, float z, const float* rim, int n) override {
+    c_.Disc(cx, cy, z, rim, n);
+    c_.Flush();
+  }
+  void Flush() override { c_.Flush(); }
+
+ private:
+  GlCanvas& c_;
+};
+
+TEST_F(PaintlyRun, BatchedStrokesGiveTheSamePixelsAsOneByOne) {
+  // Enough strokes that the canvas's batches fill up and split.
+  const RgbImage picture = ShapesPicture(160, 120);
+  Load(picture);
+  PaintlyEngine engine;
+  engine.SetParams(Preset(kStyleVelmorant));
+  std::vector<float> reference(picture.pixels.size());
+  BlurReference(picture.pixels.data(), reference.data(), 160, 120, 4.0f);
+  std::vector<uint8_t> white(picture.pixels.size(), 255);
+  const PaintlyImages im{picture.pixels.data(), white.data(), reference.data(), document.edgeImage.data(), 160, 120};
+  auto paint = [&](PaintSurface& s) {
+    canvas.Upload(white.data());
+    canvas.SetDepthTest(true);
+    canvas.ClearDepth();
+    SeedRandom(9);
+    PaintlyLayerStats st;
+    engine.PaintLayer(s, im, 8.0f, &st);
+    canvas.SetDepthTest(false);
+    EXPECT_GT(st.discs, 2000);
+    return Pixels();
+  };
+  const RgbImage batched = paint(canvas);
+  DiscByDisc single(canvas);
+  const RgbImage oneByOne = paint(single);
+  long differing = 0;
+  for (size_t i = 0; i < batched.pixels.size(); i += 3)
+    differing += batched.pixels[i] != oneByOne.pixels[i] || batched.pixels[i + 1] != oneByOne.pixels[i + 1] ||
+                 batched.pixels[i + 2] != oneByOne.pixels[i + 2];
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PaintlyRun, TranslucentStrokeIsBlendedOnceEvenly) {

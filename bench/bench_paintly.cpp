@@ -56,6 +56,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "headless OpenGL: %s\n", error.c_str());
     return 1;
   }
+  {
+    // The first drawing in a process compiles llvmpipe's shaders; keep that out of the figures.
+    BrushSettings brushSettings;
+    PaintDocument doc(&brushSettings);
+    doc.SetSourceImage(PhotoLikePicture(128, 96));
+    GlCanvas canvas;
+    if (canvas.Create(128, 96, &error)) {
+      const double start = CpuSeconds(CLOCK_MONOTONIC);
+      for (int style = 0; style < 4; ++style) {
+        PaintlySettings settings;
+        settings.ApplyStyle(style);
+        settings.PrepareForRun();
+        PaintlyEngine().Run(doc, settings.Params(), canvas);
+      }
+      std::printf("warm-up (first drawing compiles the shaders): %.1f ms\n\n", (CpuSeconds(CLOCK_MONOTONIC) - start) * 1e3);
+      canvas.Destroy();
+    }
+  }
   for (const Size& size : sizes) {
     BrushSettings brushSettings;
     PaintDocument doc(&brushSettings);

@@ -134,6 +134,8 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   PaintlyLayerStats& st = stats ? *stats : local;
   const PaintlyParams& p = params_;
   const int type = p.strokeType;
+  // Run never passes such a radius; a direct caller gets nothing rather than infinite geometry.
+  if (!(radius > 0.0f) || !std::isfinite(radius)) return;
   if (type < 0 || type > 4) {
     std::printf("Ooops, undefined stroke\n");
     return;

@@ -201,6 +201,18 @@ TEST(PlaceStroke, UndefinedStrokeTypeIsReportedAndDrawsNothing) {
   EXPECT_EQ(NextRandom(), expected);
 }
 
+TEST(PlaceStroke, RadiusThatIsNotAPositiveNumberDrawsNothing) {
+  Scene sc(10, 10);
+  for (int type = 0; type <= 4; ++type)
+    for (float radius : {0.0f, -2.0f, NAN, INFINITY}) {
+      PaintlyEngine engine;
+      engine.SetParams(WithStroke(type));
+      RecordingSurface s;
+      engine.PlaceStroke(s, sc.Images(), radius, 4, 4);
+      EXPECT_TRUE(s.discs.empty() && s.lines.empty()) << "type " << type << " radius " << radius;
+    }
+}
+
 TEST(PaintLayer, OneStrokePerQualifyingCell) {
   const struct {
     int w, h;

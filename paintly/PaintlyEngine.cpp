@@ -31,12 +31,12 @@ float RoundCoordinate(float v) { return std::trunc(v + 0.5f); }
 bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& canvas, Present present,
                         PaintlyStats* stats) {
   const double runStart = Now();
-  params_ = p;
-  present_ = std::move(present);
   const int w = doc.width, h = doc.height;
   if (!doc.HasPicture() || w <= 0 || h <= 0 || canvas.width() != w || canvas.height() != h) return false;
   const size_t bytes = static_cast<size_t>(w) * h * 3;
   if (doc.sourceImage.size() != bytes) return false;
+  params_ = p;
+  present_ = std::move(present);
 
   doc.painting.assign(bytes, 255);
   canvas.Upload(doc.painting.data());

@@ -14,11 +14,11 @@ int RoundedBound(float v, int limit) {
 std::vector<CellBand> CellBands(float s, int n) {
   std::vector<CellBand> bands;
   if (!(s >= kMinCellSide)) s = 1.0f;
-  // Cut at n, not n - 1: a cut at n - 1 would leave the last column or row out of every
-  // cell, so nothing ever repaired it and a one-pixel-wide picture stayed white.
+  // Upper bounds stop at n - 1, so the last column or row is in no cell: strokes started
+  // next to it cover it, and a picture one pixel wide or high gets no stroke at all.
   for (float x = 0.0f; x < static_cast<float>(n); x += s) {
     const int lo = RoundedBound(x, n);
-    const int hi = RoundedBound(x + s, n);
+    const int hi = RoundedBound(x + s, n - 1);
     if (hi > lo) bands.push_back({lo, hi});
   }
   return bands;

@@ -1,9 +1,8 @@
 // PaintlyGrid: the cells of one Paintly layer and the error inside each.
 // Cells of side s = radius * gridSize start at x = 0, s, 2s, ... (columns outer) and
 // y = 0, s, 2s, ... (positions summed in single precision); a cell covers the columns
-// round(x) <= col < min(round(x + s), w) and likewise for rows, so every pixel, the last
-// column and row included, counts in some cell; cells whose rounded bounds are empty are
-// skipped.
+// round(x) <= col < min(round(x + s), w - 1) and likewise for rows, so the last column and
+// row belong to no cell; cells whose rounded bounds are empty are skipped.
 // A cell side below kMinCellSide (Grid Size 0 among them) or not a number gives one-pixel
 // cells, so the scan always ends.
 #pragma once

@@ -15,22 +15,22 @@ Bands AsPairs(const std::vector<CellBand>& b) {
   return out;
 }
 
-TEST(PaintlyGrid, CellBoundsCoverTheWholePicture) {
+TEST(PaintlyGrid, CellBoundsLeaveTheLastRowAndColumnOut) {
   const struct {
     float side;
     int n;
     Bands bands;
   } cases[] = {
-      {8, 20, {{0, 8}, {8, 16}, {16, 20}}},      // the last band is cut at n
-      {8, 3, {{0, 3}}},                           // a picture smaller than a cell
-      {8, 1, {{0, 1}}},                           // one pixel
-      {4, 2, {{0, 2}}},
-      {2.5f, 8, {{0, 3}, {3, 5}, {5, 8}}},        // rounded bounds: 0, 2.5, 5, 7.5
-      {0, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},   // Grid Size 0: one-pixel cells
-      {NAN, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
-      {-3, 4, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
-      {INFINITY, 5, {{0, 5}}},
-      {1e30f, 5, {{0, 5}}},
+      {8, 20, {{0, 8}, {8, 16}, {16, 19}}},  // the last band is cut at n - 1
+      {8, 3, {{0, 2}}},                      // a picture smaller than a cell
+      {8, 1, {}},                            // one pixel: no cell at all
+      {4, 2, {{0, 1}}},
+      {2.5f, 8, {{0, 3}, {3, 5}, {5, 7}}},   // rounded bounds: 0, 2.5, 5, 7.5
+      {0, 4, {{0, 1}, {1, 2}, {2, 3}}},      // Grid Size 0: one-pixel cells
+      {NAN, 4, {{0, 1}, {1, 2}, {2, 3}}},
+      {-3, 4, {{0, 1}, {1, 2}, {2, 3}}},
+      {INFINITY, 5, {{0, 4}}},
+      {1e30f, 5, {{0, 4}}},
   };
   for (const auto& c : cases) EXPECT_EQ(AsPairs(CellBands(c.side, c.n)), c.bands) << c.side << " " << c.n;
 }
@@ -41,9 +41,9 @@ TEST(PaintlyGrid, SmallCellsSkipEmptyBands) {
   ASSERT_FALSE(b.empty());
   for (const CellBand& c : b) {
     EXPECT_EQ(c.hi - c.lo, 1);
-    EXPECT_LE(c.hi, 6);
+    EXPECT_LE(c.hi, 5);
   }
-  EXPECT_EQ(b.back().hi, 6);
+  EXPECT_EQ(b.back().hi, 5);
 }
 
 TEST(PaintlyGrid, ErrorIsTheColourDistance) {

@@ -82,6 +82,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& ca
   }
   canvas.SetDepthTest(false);
   present_ = nullptr;
+  std::vector<float>().swap(error_);  // a picture-sized map not worth keeping between runs
   if (stats) stats->totalSeconds = Now() - runStart;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/PainterUI.h"
+#include "app/MenuItemData.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -40,22 +41,20 @@ void OnEdgeThreshold(Fl_Widget* w, void* ui) { Ui(ui)->brush.edgeThreshold = sta
 void OnPaint(Fl_Widget*, void* ui) { Ui(ui)->AutoPaintCommand(); }
 void OnDoIt(Fl_Widget*, void* ui) { Ui(ui)->DoItCommand(); }
 
-void* Data(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
-
 Fl_Menu_Item kBrushItems[] = {
-    {"Points", FL_ALT + 'p', nullptr, Data(0), 0, 0, 0, 0, 0},
-    {"Lines", FL_ALT + 'l', nullptr, Data(1), 0, 0, 0, 0, 0},
-    {"Circles", FL_ALT + 'c', nullptr, Data(2), 0, 0, 0, 0, 0},
-    {"Scattered Points", FL_ALT + 'q', nullptr, Data(3), 0, 0, 0, 0, 0},
-    {"Scattered Lines", FL_ALT + 'm', nullptr, Data(4), 0, 0, 0, 0, 0},
-    {"Scattered Circles", FL_ALT + 'd', nullptr, Data(5), 0, 0, 0, 0, 0},
+    {"Points", FL_ALT + 'p', nullptr, ItemData(0), 0, 0, 0, 0, 0},
+    {"Lines", FL_ALT + 'l', nullptr, ItemData(1), 0, 0, 0, 0, 0},
+    {"Circles", FL_ALT + 'c', nullptr, ItemData(2), 0, 0, 0, 0, 0},
+    {"Scattered Points", FL_ALT + 'q', nullptr, ItemData(3), 0, 0, 0, 0, 0},
+    {"Scattered Lines", FL_ALT + 'm', nullptr, ItemData(4), 0, 0, 0, 0, 0},
+    {"Scattered Circles", FL_ALT + 'd', nullptr, ItemData(5), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 
 Fl_Menu_Item kDirectionItems[] = {
-    {"Slider/Right Mouse", FL_ALT + 's', nullptr, Data(0), 0, 0, 0, 0, 0},
-    {"Gradient", FL_ALT + 'g', nullptr, Data(1), 0, 0, 0, 0, 0},
-    {"Brush Direction", FL_ALT + 'b', nullptr, Data(2), 0, 0, 0, 0, 0},
+    {"Slider/Right Mouse", FL_ALT + 's', nullptr, ItemData(0), 0, 0, 0, 0, 0},
+    {"Gradient", FL_ALT + 'g', nullptr, ItemData(1), 0, 0, 0, 0, 0},
+    {"Brush Direction", FL_ALT + 'b', nullptr, ItemData(2), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MenuItemData.h"
 #include "app/PainterUI.h"
 #include "views/OrigView.h"
 
@@ -28,29 +29,27 @@ void OnDisplay(Fl_Widget* w, void* v) { UiOf(w)->ShowPicture(ValueOf(v)); }
 void OnBufferMode(Fl_Widget* w, void* v) { UiOf(w)->SetBufferMode(ValueOf(v)); }
 void OnAbout(Fl_Widget* w, void*) { UiOf(w)->About(); }
 
-void* Data(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
-
 Fl_Menu_Item kMainMenu[] = {
     {"&File", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Load Image...", FL_ALT + 'l', OnLoadImage, Data(0), 0, 0, 0, 0, 0},
-    {"&Save Image...", FL_ALT + 's', OnSaveImage, Data(0), 0, 0, 0, 0, 0},
-    {"&Brushes...", FL_ALT + 'b', OnBrushes, Data(0), 0, 0, 0, 0, 0},
-    {"&Paintly...", FL_ALT + 'p', OnPaintly, Data(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
-    {"Load Edge Image...", FL_ALT + 'e', OnLoadEdgeImage, Data(0), 0, 0, 0, 0, 0},
-    {"Load Another Image...", FL_ALT + 'a', OnLoadAnotherImage, Data(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
-    {"&Quit", FL_ALT + 'q', OnQuit, Data(0), 0, 0, 0, 0, 0},
+    {"&Load Image...", FL_ALT + 'l', OnLoadImage, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Save Image...", FL_ALT + 's', OnSaveImage, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Brushes...", FL_ALT + 'b', OnBrushes, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Paintly...", FL_ALT + 'p', OnPaintly, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"Load Edge Image...", FL_ALT + 'e', OnLoadEdgeImage, ItemData(0), 0, 0, 0, 0, 0},
+    {"Load Another Image...", FL_ALT + 'a', OnLoadAnotherImage, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"&Quit", FL_ALT + 'q', OnQuit, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Display", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Original Image", FL_ALT + 'o', OnDisplay, Data(0), 0, 0, 0, 0, 0},
-    {"&Edge Image", FL_ALT + 'e', OnDisplay, Data(1), 0, 0, 0, 0, 0},
-    {"&Another Image", FL_ALT + 'a', OnDisplay, Data(2), 0, 0, 0, 0, 0},
+    {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(1), 0, 0, 0, 0, 0},
+    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Faster", FL_ALT + 'f', OnBufferMode, Data(0), 0, 0, 0, 0, 0},
-    {"&Safer", FL_ALT + 's', OnBufferMode, Data(1), 0, 0, 0, 0, 0},
+    {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Safer", FL_ALT + 's', OnBufferMode, ItemData(1), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Help", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&About", FL_ALT + 'a', OnAbout, Data(0), 0, 0, 0, 0, 0},
+    {"&About", FL_ALT + 'a', OnAbout, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };

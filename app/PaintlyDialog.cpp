@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/PainterUI.h"
+#include "app/MenuItemData.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -41,23 +42,21 @@ void OnJitterH(Fl_Widget* w, void* ui) { P(ui).jitterH = F(w); }
 void OnJitterS(Fl_Widget* w, void* ui) { P(ui).jitterS = F(w); }
 void OnJitterV(Fl_Widget* w, void* ui) { P(ui).jitterV = F(w); }
 
-void* Data(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
-
 Fl_Menu_Item kStyleItems[] = {
-    {"Velmorant", FL_ALT + 'v', nullptr, Data(0), 0, 0, 0, 0, 0},
-    {"Expressionist", FL_ALT + 'e', nullptr, Data(1), 0, 0, 0, 0, 0},
-    {"Color Wash", FL_ALT + 'w', nullptr, Data(2), 0, 0, 0, 0, 0},
-    {"Pointillist", FL_ALT + 'p', nullptr, Data(3), 0, 0, 0, 0, 0},
-    {"Customize", FL_ALT + 'c', nullptr, Data(4), 0, 0, 0, 0, 0},
+    {"Velmorant", FL_ALT + 'v', nullptr, ItemData(0), 0, 0, 0, 0, 0},
+    {"Expressionist", FL_ALT + 'e', nullptr, ItemData(1), 0, 0, 0, 0, 0},
+    {"Color Wash", FL_ALT + 'w', nullptr, ItemData(2), 0, 0, 0, 0, 0},
+    {"Pointillist", FL_ALT + 'p', nullptr, ItemData(3), 0, 0, 0, 0, 0},
+    {"Customize", FL_ALT + 'c', nullptr, ItemData(4), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 
 Fl_Menu_Item kStrokeItems[] = {
-    {"Curve Brush", FL_ALT + 'r', nullptr, Data(0), 0, 0, 0, 0, 0},
-    {"BSpline Brush", FL_ALT + 'b', nullptr, Data(1), 0, 0, 0, 0, 0},
-    {"Circle Brush", FL_ALT + 'c', nullptr, Data(2), 0, 0, 0, 0, 0},
-    {"Clip Line Brush", FL_ALT + 'p', nullptr, Data(3), 0, 0, 0, 0, 0},
-    {"Line Brush", FL_ALT + 'l', nullptr, Data(4), 0, 0, 0, 0, 0},
+    {"Curve Brush", FL_ALT + 'r', nullptr, ItemData(0), 0, 0, 0, 0, 0},
+    {"BSpline Brush", FL_ALT + 'b', nullptr, ItemData(1), 0, 0, 0, 0, 0},
+    {"Circle Brush", FL_ALT + 'c', nullptr, ItemData(2), 0, 0, 0, 0, 0},
+    {"Clip Line Brush", FL_ALT + 'p', nullptr, ItemData(3), 0, 0, 0, 0, 0},
+    {"Line Brush", FL_ALT + 'l', nullptr, ItemData(4), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
 

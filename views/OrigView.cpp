@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "document/PaintDocument.h"
+#include "views/WindowProjection.h"
 
 OrigView::OrigView(int x, int y, int w, int h, const char* label) : Fl_Gl_Window(x, y, w, h, label) {}
 
@@ -41,13 +42,7 @@ void OrigView::draw() {
   if (!valid()) {
     glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
     glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.375f, 0.375f, 0.0f);
+    SetWindowProjection(w, h);
   }
   glClear(GL_COLOR_BUFFER_BIT);
   if (!document_ || !document_->HasPicture()) {

@@ -13,6 +13,7 @@
 #include "brushes/AutoPaint.h"
 #include "document/PaintDocument.h"
 #include "views/OrigView.h"
+#include "views/WindowProjection.h"
 
 namespace {
 double Now() {
@@ -70,13 +71,7 @@ void PaintView::SetUp() {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, w, h);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, w, 0, h, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(0.375f, 0.375f, 0.0f);
+  SetWindowProjection(w, h);
 }
 
 void PaintView::PrepareCanvas() {

@@ -221,10 +221,10 @@ TEST(PaintLayer, OneStrokePerQualifyingCell) {
   } cases[] = {
       {20, 12, 4, 1, 5 * 3},   // cells at 0, 4, 8, 12, 16 by 0, 4, 8
       {3, 3, 8, 1, 1},         // smaller than a cell: one cell
-      {1, 12, 4, 1, 3},        // one pixel wide: still painted
-      {12, 1, 4, 1, 3},
-      {6, 5, 2, 0, 6 * 5},     // Grid Size 0: one-pixel cells
-      {6, 5, 2, NAN, 6 * 5},
+      {1, 12, 4, 1, 0},        // one pixel wide: no cell, no stroke
+      {12, 1, 4, 1, 0},
+      {6, 5, 2, 0, 5 * 4},     // Grid Size 0: one-pixel cells, last column and row left out
+      {6, 5, 2, NAN, 5 * 4},
   };
   for (const auto& c : cases) {
     Scene sc(c.w, c.h);

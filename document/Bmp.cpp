@@ -270,9 +270,15 @@ bool WriteBMPFile(const std::string& requested, int width, int height, const uin
     if (S_ISDIR(st.st_mode)) return Fail(reason, "cannot write " + requested + ": " + std::strerror(EISDIR));
     // A device or pipe cannot be replaced by renaming a file over it (that would swap
     // out the device node itself): write into it directly.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Not blocking in open: a pipe nobody reads from would hang the caller for good.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode))
+      return Fail(reason, "cannot write " + requested + ": no program is reading from this pipe");
     if (fd < 0) return Fail(reason, "cannot write " + requested + ": " + std::strerror(errno));
-    int error = WriteToFd(fd, width, height, rgb);
+    int error = 0;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    if (!error) error = WriteToFd(fd, width, height, rgb);
     if (::close(fd) != 0 && !error) error = errno;
     if (error) return Fail(reason, "cannot write " + requested + ": " + std::strerror(error));
     return true;

@@ -96,6 +96,26 @@ poll 10 test -s "$SCRATCH/save.bmp" || fail "save.bmp was not written"
 check "the saved painting is 120 x 90" test "$("$PY" "$PIXELS" size "$SCRATCH/save.bmp")" = "120 90"
 check "the saved painting is all black" "$PY" "$PIXELS" bmp-solid "$SCRATCH/save.bmp" 0 0 0
 
+# A FIFO is refused as a picture. Saving into one that nobody reads reports it at once
+# instead of freezing the program; with a reader the painting goes through the pipe
+# (this shell holds it open for reading; the 120 x 90 file fits in the pipe's buffer).
+mkfifo "$SCRATCH/pipe.bmp"
+before=$(toplevels)
+keys "$MAIN" alt+l
+choose_file "Open File?" pipe.bmp
+expect_alert "$before" "not a regular file"
+before=$(toplevels)
+keys "$MAIN" alt+s
+choose_file "Save File?" pipe.bmp
+expect_alert "$before" "no program is reading"
+exec 7<>"$SCRATCH/pipe.bmp"
+keys "$MAIN" alt+s
+choose_file "Save File?" pipe.bmp
+timeout 10 head -c "$(stat -c %s "$SCRATCH/save.bmp")" <&7 >"$SCRATCH/piped.bmp"
+exec 7<&-
+check "the painting saved through a pipe is the saved painting" \
+  "$PY" "$PIXELS" bmp-equal "$SCRATCH/save.bmp" "$SCRATCH/piped.bmp"
+
 keys "$MAIN" alt+q
 wait_app_exit 10 || fail "the program did not end after Alt+q"
 check "the program ended with status 0" test "$APP_STATUS" = 0

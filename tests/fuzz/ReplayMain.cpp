@@ -1,7 +1,7 @@
 // Replays fuzz inputs without libFuzzer: usage replay_X PATH... where each PATH is a file
-// or a directory whose files (not recursing) are run through LLVMFuzzerTestOneInput in
-// name order. A failing input aborts, as under the fuzzer; the name of the input is
-// printed first so the failure can be traced. Exits 1 when no input was found at all.
+// or a directory whose files, subdirectories included, go through LLVMFuzzerTestOneInput
+// in path order. A failing input aborts, as under the fuzzer, after its path is printed
+// to stderr. Exits 1 for a missing path or when no input was found at all.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const fs::path path = argv[i];
     if (fs::is_directory(path, ec)) {
       std::vector<fs::path> files;
-      for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(path, ec))
         if (e.is_regular_file(ec)) files.push_back(e.path());
       std::sort(files.begin(), files.end());
       inputs.insert(inputs.end(), files.begin(), files.end());

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the BMP reader fuzzer with clang (libFuzzer, ASan, UBSan) and runs it.
 # Usage: scripts/fuzz-bmp.sh [seconds=600] [build-dir=build-fuzz]
-# Crashes land in <build-dir>/artifacts; the corpus grows in <build-dir>/corpus.
+# Crashes land in <build-dir>/artifacts; the corpus grows in <build-dir>/corpus, seeded
+# with the committed one (tests/fuzz/corpus-bmp).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -15,6 +16,7 @@ clang++ "${flags[@]}" "$root/tests/fuzz/make_bmp_seeds.cpp" "$root/document/Bmp.
   -o "$out/make_bmp_seeds"
 
 "$out/make_bmp_seeds" "$out/corpus"
+cp -n "$root"/tests/fuzz/corpus-bmp/* "$out/corpus/" 2>/dev/null || true
 samples=$root/../shared/bmp-samples
 if [ -d "$samples" ]; then
   find "$samples" -name '*.bmp' -exec cp {} "$out/corpus/" \;

@@ -2,7 +2,8 @@
 // parameter inside and far outside the dialog's ranges (NaN, infinities, negatives, huge
 // values), a generator seed and an optional edge image, painted on a headless canvas.
 // Any input must finish without a crash or sanitizer report, leave a painting of the
-// picture's size equal to the canvas, and place strokes only inside the picture.
+// picture's size equal to the canvas, and place strokes only inside the picture; a
+// second run from the same seed must paint the same.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "brushes/BrushSettings.h"
 #include "brushes/Random.h"
@@ -165,6 +167,22 @@ class CheckedCanvas : public GlCanvas {
   float radius = 0;
   int col = 0, row = 0;
   long primitives = 0;
+  long drawn = 0;
+  double pixels = 0;
+
+  // Work bound: one-pixel cells with a negative threshold and long B-spline strokes ask
+  // for millions of discs (seconds of rasterising for llvmpipe). Past a budget of
+  // primitives and covered pixels the engine still runs and is checked, but nothing more
+  // reaches OpenGL.
+  bool Afford(float area) {
+    constexpr long kMaxPrimitives = 10000;
+    constexpr double kMaxPixels = 2e6;
+    const double picture = static_cast<double>(w) * h;
+    pixels += std::isfinite(area) && area < picture ? std::max(area, 1.0f) : picture;
+    if (drawn >= kMaxPrimitives || pixels > kMaxPixels) return false;
+    ++drawn;
+    return true;
+  }
 
   void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) override {
     ++primitives;
@@ -180,7 +198,7 @@ class CheckedCanvas : public GlCanvas {
         if (!(std::fabs(r - radius) <= 1e-3f * radius + 1e-4f)) Fail("disc rim off the layer radius");
       }
     }
-    GlCanvas::Disc(cx, cy, z, rimXY, rimCount);
+    if (Afford(3.14159f * radius * radius)) GlCanvas::Disc(cx, cy, z, rimXY, rimCount);
   }
 
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
@@ -208,7 +226,7 @@ class CheckedCanvas : public GlCanvas {
         }
       }
     }
-    GlCanvas::Line(x1, y1, z1, x2, y2, z2);
+    if (Afford(std::hypot(x2 - x1, y2 - y1) * 2.0f * radius)) GlCanvas::Line(x1, y1, z1, x2, y2, z2);
   }
 
   void SetLineWidth(float width) override {
@@ -219,23 +237,24 @@ class CheckedCanvas : public GlCanvas {
   void Point(float x, float y, float z) override {
     ++primitives;
     if (strict) Fail("Paintly draws no points");
-    GlCanvas::Point(x, y, z);
+    if (Afford(1.0f)) GlCanvas::Point(x, y, z);
   }
 };
 
 // With FUZZ_PAINTLY_SHOW set, each input's decoding goes to stderr (for reproducers).
 void Show(int w, int h, unsigned flags, uint32_t seed, const PaintlyParams& p, bool strict) {
   std::fprintf(stderr,
-               "picture %d x %d, flags 0x%x (pixels %s, edge image %s, present %s), seed %u, %s\n"
+               "picture %d x %d, flags 0x%x (pixels %s, edge image %s, present %s, twice %s), seed %u, %s\n"
                "strokeType %d threshold %g curvature %g blurFactor %g gridSize %g opacity %g\n"
                "minStrokeLength %d maxStrokeLength %d layerCount %d r0Radius %g radiusRatio %g\n"
                "jitterMode %d jitter RGB %g %g %g HSV %g %g %g\n",
                w, h, flags, flags & 1 ? "from bytes" : "generated",
-               flags & 2 ? (flags & 4 ? "the picture" : "from bits") : "computed", flags & 8 ? "yes" : "no", seed,
-               strict ? "within the dialog's ranges" : "outside the dialog's ranges", p.strokeType, p.threshold,
-               p.curvature, p.blurFactor, p.gridSize, p.opacity, p.minStrokeLength, p.maxStrokeLength, p.layerCount,
-               p.r0Radius, p.radiusRatio, p.jitterMode, p.jitterR, p.jitterG, p.jitterB, p.jitterH, p.jitterS,
-               p.jitterV);
+               flags & 32 ? "none" : flags & 2 ? (flags & 4 ? "the picture" : "from bits") : "computed",
+               flags & 8 ? "yes" : "no",
+               flags & 16 ? "yes" : "no", seed, strict ? "within the dialog's ranges" : "outside the dialog's ranges",
+               p.strokeType, p.threshold, p.curvature, p.blurFactor, p.gridSize, p.opacity, p.minStrokeLength,
+               p.maxStrokeLength, p.layerCount, p.r0Radius, p.radiusRatio, p.jitterMode, p.jitterR, p.jitterG,
+               p.jitterB, p.jitterH, p.jitterS, p.jitterV);
 }
 
 // Work bound: a ratio of 1 or more keeps the radius up for as many layers as layerCount
@@ -273,6 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const int w = 1 + in.Byte() % 48;
   const int h = 1 + in.Byte() % 48;
+  // 1 pixels from bytes, 2 an edge image of its own, 4 that image is the picture, 8 present,
+  // 16 run twice, 32 no edge image at all
   const uint8_t flags = in.Byte();
   const uint32_t seed = in.Word();
   PaintlyParams p = DecodeParams(in);
@@ -294,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (doc.SetEdgeImage(edges) != 1) Fail("an edge image of the picture's size was refused");
   }
+  if (flags & 32) doc.edgeImage.clear();  // a document without one: clip lines see no edges
 
   if (!Context().MakeCurrent()) Fail("cannot make the OpenGL context current");
   CheckedCanvas canvas;
@@ -347,6 +369,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int expected = 0;
     for (float r = p.r0Radius; expected < p.layerCount && r >= 0.75f; r *= 0.5f) ++expected;
     if (static_cast<int>(stats.layers.size()) != expected) Fail("wrong number of layers");
+  }
+  if (show) std::fprintf(stderr, "%ld primitives, %ld drawn, %.0f pixels\n", canvas.primitives, canvas.drawn,
+                        canvas.pixels);
+
+  if (flags & 16) {
+    // Again from the same seed, on the used canvas, presenting the other way: nothing
+    // of the first run and nothing about presenting may change the painting.
+    const std::vector<uint8_t> first = doc.painting;
+    canvas.drawn = 0;
+    canvas.pixels = 0;
+    observed = 0;
+    PaintlyEngine::Present other;
+    if (!present) other = [&presents] { ++presents; };
+    SeedRandom(seed);
+    if (!engine.Run(doc, p, canvas, other)) Fail("a second run was refused");
+    if (doc.painting != first) Fail("the same seed and parameters painted differently");
+    if (observed != strokes) Fail("the same seed and parameters placed other strokes");
   }
   canvas.Destroy();
   return 0;

@@ -297,8 +297,12 @@ KINDS = [  # (kind, weight)
     ("click", 12), ("drag", 12), ("line", 9), ("load", 6), ("load_edge", 3), ("load_another", 3),
     ("save", 4), ("show_dialog", 3), ("display", 4), ("options", 3), ("about", 1.5), ("menu_keys", 2),
     ("menu_mouse", 3), ("brush", 18), ("paintly", 12), ("paintly_run", 3), ("auto_paint", 2),
-    ("move", 2), ("close_dialog", 1),
+    ("move", 2), ("close_dialog", 1), ("resize", 1.5), ("type", 3),
 ]
+# Keys typed at random: neither Escape in the main window (it quits) nor Alt+q.
+TYPED = ["Tab", "ISO_Left_Tab", "space", "Return", "Up", "Down", "Left", "Right", "Home", "End", "Page_Up",
+         "Page_Down", "BackSpace", "Delete", "F1", "F10", "plus", "minus", "0", "5", "a", "e", "s", "x", "z",
+         "shift+Tab", "ctrl+a", "ctrl+c", "ctrl+v", "ctrl+z", "alt+x", "alt+Down", "Menu"]
 
 
 def point(rng, inside=0.6, edge=0.3):
@@ -389,6 +393,11 @@ def make_action(rng, index, quiet):
     elif kind == "move":
         a["window"] = rng.choice(["Velmorant", "Brush Dialog", "Paintly Dialog"])
         a["to"] = (rng.random(), rng.random())
+    elif kind == "resize":
+        a["size"] = (rng.random(), rng.random())
+    elif kind == "type":
+        a["window"] = rng.choice(["Velmorant", "Brush Dialog", "Paintly Dialog"])
+        a["keys"] = [rng.choice(TYPED) for _ in range(rng.randint(1, 10))]
     elif kind == "close_dialog":
         a["window"] = rng.choice(["Brush Dialog", "Paintly Dialog"])
         a["how"] = rng.choice(["wm", "Escape"])
@@ -656,17 +665,27 @@ class Stress:
             raise Failure("after loading %s (%dx%d) the window is %dx%d" % (name, w, h, m.w, m.h))
         if w * h > SMALL_AREA or name is None:
             return
-
-        def shows():
-            m = self.main()
-            shot = self.path("check.xwd")
-            with open(shot, "wb") as f:
-                subprocess.run(["xwd", "-root", "-silent"], stdout=f, stderr=subprocess.DEVNULL, timeout=30)
-            s = pixels.Shot(shot)
-            _, _, rows = pixels.read_bmp(self.path(name))
-            return all(s.pixel(m.x + w + x, m.y + MENU_H + y) == rows[y][x] for y in range(h) for x in range(w))
-        if not self.wait(10, shows, 0.2):
+        if not self.wait(10, lambda: self.screen_shows(self.main().x + w, self.main().y + MENU_H, name), 0.2):
             raise Failure("the source view does not show %s" % name)
+
+    def screen_shows(self, x0, y0, name):
+        """The screen at (x0, y0) holds the picture NAME, pixel for pixel."""
+        shot = self.path("check.xwd")
+        with open(shot, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], stdout=f, stderr=subprocess.DEVNULL, timeout=30)
+        s = pixels.Shot(shot)
+        w, h, rows = pixels.read_bmp(self.path(name))
+        return all(s.pixel(x0 + x, y0 + y) == rows[y][x] for y in range(h) for x in range(w))
+
+    def canvas_check(self, name):
+        """After a save the canvas must show exactly the painting that was saved (when
+        the window has the picture's size: a resized one shows part of it, or more)."""
+        w, h = self.picture
+        m = self.main()
+        if w * h > SMALL_AREA or (m.w, m.h) != (2 * w, h + MENU_H):
+            return
+        if not self.wait(10, lambda: self.screen_shows(self.main().x, self.main().y + MENU_H, name), 0.2):
+            raise Failure("the canvas does not show the painting just saved as %s" % name)
 
     # -- actions
     def act(self, a):
@@ -678,6 +697,13 @@ class Stress:
         if a["hold"]:
             cmd += ["sleep", a["hold"]]
         xdo(*cmd, "mouseup", a["button"])
+        self.after_stray_press(a)
+
+    def after_stray_press(self, a):
+        """A press off the canvas may open a menu of the menu bar, a little later than
+        settle looks: wait until the program has taken the input in."""
+        if a["at"][0] != "in":
+            self.responsive(30)
 
     def do_drag(self, a):
         x, y = self.at(a["at"])
@@ -687,6 +713,7 @@ class Stress:
             if a["pause"]:
                 cmd += ["sleep", a["pause"]]
         xdo(*cmd, "mouseup", a["button"])
+        self.after_stray_press(a)
 
     do_line = do_drag
 
@@ -761,6 +788,7 @@ class Stress:
         leftovers = [n for n in os.listdir(self.scratch) if n.startswith(target + ".")]
         if leftovers:
             raise Failure("saving left temporary files: %s" % leftovers)
+        self.canvas_check(target)
 
     def do_show_dialog(self, a):
         self.main_keys("alt+" + a["key"])
@@ -782,8 +810,11 @@ class Stress:
                 break
             ids = {p.id for p in pops}
             xdo("key", "--window", pops[-1].id, k)
-            if k in ("Left", "Right") or len(k) == 1:  # another menu opens, or the menu closes
-                self.wait(1, lambda: {p.id for p in self.popups()} != ids)
+            if k in ("Left", "Right"):  # the next menu's title box and list replace these
+                self.wait(3, lambda: (lambda now: len(now) >= 2 and ids.isdisjoint(now))(
+                    {p.id for p in self.popups()}))
+            elif len(k) == 1:  # an item's letter closes the menu
+                self.wait(3, lambda: not self.popups())
         return True
 
     def do_display(self, a):
@@ -801,14 +832,16 @@ class Stress:
     def do_about(self, a):
         before = self.windows()
         if not (self.menu("h", "a") if a["how"] == "help" else self.menu("d", "Right", "Right", "a")):
-            return
+            return False
         about = self.new_window(before, "message", 10)
         if not about:
-            raise Failure("\"&About\" showed nothing")
+            self.log("   no About box")  # a hang shows in the next check that the program answers
+            return False
         self.pointer_over(about, 0.05, 0.5)
         xdo("key", "--window", about.id, a["close"])
         if not self.wait(5, lambda: not any(w.id == about.id for w in self.windows())):
             self.log("   the About box stayed after %s" % a["close"])
+        return True
 
     def do_menu_keys(self, a):
         if self.menu("d", *a["keys"]) and a["close"] == "Escape":
@@ -828,7 +861,9 @@ class Stress:
             pops = self.popups()
             ids = {p.id for p in pops}
             xdo("key", "--window", pops[-1].id, k)
-            self.wait(2, lambda: {p.id for p in self.popups()} != ids and self.popups())
+            if not self.wait(5, lambda: (lambda now: len(now) >= 2 and ids.isdisjoint(now))(
+                    {p.id for p in self.popups()})):
+                raise Failure("%s in the menu bar opened no other menu" % k)
             title = min(self.popups(), key=lambda p: p.h)  # the title box, above the item list
             self.titles.append((title.x - m.x, title.w))
         for p in self.popups():
@@ -1016,18 +1051,48 @@ class Stress:
         if not self.wait(5, lambda: (lambda v: v and v.x == x and v.y == y)(self.own(a["window"]))):
             self.log("   the window did not reach %d, %d" % (x, y))
 
+    def do_resize(self, a):
+        """What a window manager does when the user drags the main window's border."""
+        m = self.main()
+        w, h = 2 + int(a["size"][0] * 1000), MENU_H + 1 + int(a["size"][1] * 500)
+        xdo("windowsize", m.id, w, h)
+        if not self.wait(5, lambda: (lambda v: (v.w, v.h) == (w, h))(self.main())):
+            m = self.main()
+            self.log("   the window is %dx%d, not %dx%d" % (m.w, m.h, w, h))
+
+    def do_type(self, a):
+        w = self.own(a["window"])
+        if not w:
+            self.log("   skipped: not shown")
+            return
+        if w.name != "Velmorant" and not self.small_picture():
+            # Space, Return or a letter can press "&Paint", "&Do it" or "&Run".
+            self.log("   skipped: the picture is too large to risk a paint in a stress run")
+            return
+        if w.name == "Velmorant":
+            xdo("mousemove", w.x + min(20, w.w // 2), w.y + min(12, w.h // 2))
+        else:
+            self.pointer_over(w, 0.99, 0.5)
+        xdo("key", "--window", w.id, *a["keys"])
+        if w.name != "Velmorant":
+            self.responsive(self.args.render_timeout)  # the keys may have started a paint or a run
+
     def do_close_dialog(self, a):
         w = self.own(a["window"])
         if not w:
             self.log("   skipped: not shown")
             return
-        if a["how"] == "wm":
-            self.x.close_window(w.id)
-        else:
-            self.pointer_over(w, 0.5, 0.95)
-            xdo("key", "--window", w.id, "Escape")
-        if not self.wait(5, lambda: not self.own(a["window"])):
-            raise Failure("%s did not close the %s" % (a["how"], a["window"]))
+        for attempt in range(2):
+            if a["how"] == "wm":
+                self.x.close_window(w.id)
+            else:
+                self.pointer_over(w, 0.5, 0.95)
+                xdo("key", "--window", w.id, "Escape")
+            if self.wait(5, lambda: not self.own(a["window"])):
+                return
+            self.settle()  # an open menu takes the Escape; try again with it gone
+            w = self.own(a["window"]) or w
+        raise Failure("%s did not close the %s" % (a["how"], a["window"]))
 
     # -- the run
     def sequence(self):
@@ -1060,7 +1125,8 @@ class Stress:
         self.settle()
         self.close_dialogs()  # so that no dialog widget can take the shortcuts below
         self.responsive(60)
-        self.do_about({"how": "help", "close": "Return"})
+        if not self.do_about({"how": "help", "close": "Return"}):
+            raise Failure("\"&About\" showed nothing")
         self.settle()
         self.new_stderr()
         self.main_keys("alt+l")
@@ -1075,6 +1141,7 @@ class Stress:
         self.chooser("Save File?", "final.bmp")
         if not self.wait(30, lambda: bmp_problem(self.path("final.bmp"), 60, 40) is None, 0.05):
             raise Failure("final.bmp is wrong: %s" % bmp_problem(self.path("final.bmp"), 60, 40))
+        self.canvas_check("final.bmp")
         changed = [n for n, v in fingerprints(self.scratch).items() if self.prints.get(n) != v]
         if changed:
             raise Failure("input files changed: %s" % changed)

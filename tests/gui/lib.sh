@@ -146,7 +146,8 @@ no_menu_open() { ! xwininfo -root -children 2>/dev/null | grep -v '1x1+0+0' | gr
 # replace the selected text with one letter, remove it, then type the name.
 choose_file() {
   local c pattern="^${1//\?/\\?}\$"
-  c=$(timeout 10 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+  # Generous: a sanitizer build on a busy machine takes seconds to build the chooser.
+  c=$(timeout 40 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
   [ -n "$c" ] || fail "the \"$1\" chooser did not open"
   xdotool mousemove --window "$c" 100 100 2>/dev/null
   if [ -n "$2" ]; then
@@ -206,10 +207,22 @@ check() {
   log "ok: $what"
 }
 
+# open_chooser KEY TITLE: presses KEY in the main window until the chooser TITLE shows.
+# A key sent while a menu that just closed still holds its grab is lost, so one more
+# press after a long wait; a modal chooser already up ignores the main window's keys.
+open_chooser() {
+  local pattern="^${2//\?/\\?}\$" try
+  for try in 1 2; do
+    keys "$MAIN" "$1"
+    timeout 15 xdotool search --sync --onlyvisible --name "$pattern" >/dev/null 2>&1 && return 0
+    echo "note: no \"$2\" after $1; pressing it again"
+  done
+}
+
 # load_picture NAME W H: "&Load Image..." with a file of the scratch folder; waits until
 # the window fits the picture and the source view shows it.
 load_picture() {
-  keys "$MAIN" alt+l
+  open_chooser alt+l "Open File?"
   choose_file "Open File?" "$1"
   poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25)) || fail "the window did not fit the ${2}x${3} picture"
   view_origins "$2"
@@ -219,7 +232,7 @@ load_picture() {
 # save_painting NAME: "&Save Image..." under a new name; waits for the file.
 save_painting() {
   rm -f "$SCRATCH/$1"
-  keys "$MAIN" alt+s
+  open_chooser alt+s "Save File?"
   choose_file "Save File?" "$1"
   poll 10 test -s "$SCRATCH/$1" || fail "$1 was not written"
 }

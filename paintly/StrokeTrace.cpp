@@ -56,7 +56,9 @@ int TraceStroke(int col, int row, float radius, const PaintlyImages& im, const P
     dx = p.curvature * dx + (1.0f - p.curvature) * lx;
     dy = p.curvature * dy + (1.0f - p.curvature) * ly;
     const float len = std::sqrt(dx * dx + dy * dy);
-    if (!(len > 0.0f)) break;  // zero, or not a number from a bad curvature
+    // Zero, or from a bad curvature not a number or too large to measure (the points
+    // would then pile up on the start).
+    if (!(len > 0.0f) || !std::isfinite(len)) break;
     dx /= len;
     dy /= len;
     lx = dx;

@@ -151,6 +151,10 @@ TEST(TraceStroke, BadParametersStillEnd) {
   EXPECT_EQ(TraceStroke(4, 2, 1.0f, s.Images(), Curved(0, 16, NAN), pts), 1);
   EXPECT_EQ(TraceStroke(4, 2, INFINITY, s.Images(), Curved(0, 16), pts), 1);
   EXPECT_EQ(TraceStroke(4, 2, NAN, s.Images(), Curved(0, 16), pts), 1);
+  // A curvature so large that the filtered direction's length overflows: no step can be
+  // measured, so the stroke ends rather than piling every point on its start.
+  EXPECT_EQ(TraceStroke(4, 2, 1.0f, s.Images(), Curved(0, 16, 1e30f), pts), 1);
+  EXPECT_EQ(TraceStroke(4, 2, 1.0f, s.Images(), Curved(0, 16, -1e30f), pts), 1);
   // More steps than the point array holds: stops at the array's size.
   Scene tall(9, 200);
   EXPECT_EQ(TraceStroke(4, 2, 1.0f, tall.Images(), Curved(0, 1000), pts), kMaxStrokePoints);

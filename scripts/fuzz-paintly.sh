@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds the Paintly engine fuzzer with clang (libFuzzer, ASan, UBSan) and runs it on a
 # headless (EGL, llvmpipe) canvas.
-# Usage: scripts/fuzz-paintly.sh [seconds=600] [build-dir=build-fuzzp]
+# Usage: scripts/fuzz-paintly.sh [seconds=600] [build-dir=build-fuzzp] [libFuzzer flags...]
 # Crashes land in <build-dir>/artifacts; the corpus grows in <build-dir>/corpus, seeded
-# with the committed one (tests/fuzz/corpus-paintly).
+# with the committed one (tests/fuzz/corpus-paintly). FUZZ_PAINTLY_SHOW=1 makes the
+# target print what each input decodes to: fuzz_paintly <file> then reproduces one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -23,4 +24,4 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_supp
 # stdout is closed (-close_fd_mask=1): an unknown stroke type prints a line per stroke.
 "$out/fuzz_paintly" "$out/corpus" -max_total_time="$seconds" -max_len=10000 -timeout=10 \
   -malloc_limit_mb=512 -rss_limit_mb=2048 -close_fd_mask=1 -artifact_prefix="$out/artifacts/" \
-  -print_final_stats=1
+  -print_final_stats=1 "${@:3}"

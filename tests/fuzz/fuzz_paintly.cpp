@@ -370,8 +370,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (float r = p.r0Radius; expected < p.layerCount && r >= 0.75f; r *= 0.5f) ++expected;
     if (static_cast<int>(stats.layers.size()) != expected) Fail("wrong number of layers");
   }
-  if (show) std::fprintf(stderr, "%ld primitives, %ld drawn, %.0f pixels\n", canvas.primitives, canvas.drawn,
-                        canvas.pixels);
+  if (show) {
+    for (const PaintlyLayerStats& ls : stats.layers)
+      std::fprintf(stderr, "layer radius %g: %ld cells, %ld strokes, %ld discs, %ld lines\n", ls.radius, ls.cells,
+                   ls.strokes, ls.discs, ls.lines);
+    std::fprintf(stderr, "%ld primitives, %ld drawn, %.0f pixels\n", canvas.primitives, canvas.drawn, canvas.pixels);
+  }
 
   if (flags & 16) {
     // Again from the same seed, on the used canvas, presenting the other way: nothing

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """stress.py: throws a seeded random stream of mouse and keyboard input at velmorant.
 
-  stress.py APP SCRATCH [--seed N] [--duration SECONDS | --actions N] [--quiet-actions N]
-                        [--heavy]
+  stress.py APP SCRATCH [--seed N] [--duration SECONDS] [--actions N] [--quiet-actions N]
+                        [--heavy] [--verbose]
 
 Starts a private Xvfb and the program in SCRATCH, then runs actions until the time or
 the count is used up: clicks, strokes and direction lines on the canvas (inside the
 picture, outside it, past the window's edge), every menu command but "&Quit" by
 shortcut, keyboard and mouse, the file chooser (cancelled, or given good, broken,
 missing, FIFO and wrongly sized pictures), every widget of both dialogs, "&Paint",
-"&Do it", "&Run" with every style and random custom values, window moves and closes.
+"&Do it", "&Run" with every style and random custom values, typed keys, window moves,
+resizes and closes.
 Every window the program opens besides its three (alerts, choosers, the About box, menus)
 is found and dismissed, so the run never stalls. The first --quiet-actions actions run
 without any picture loaded. Afterwards the program must be alive and answering, load and
@@ -481,7 +482,8 @@ class Stress:
 
     def alive(self):
         if self.proc.poll() is not None:
-            raise Failure("the program ended during the run with status %d" % self.proc.returncode)
+            raise Failure("the program ended during the run with status %d (its stderr: %s)" %
+                          (self.proc.returncode, self.path("stderr.txt")))
 
     def hang_report(self, what):
         """Where the program is stuck, for the report."""
@@ -551,10 +553,11 @@ class Stress:
         xdo("key", "--window", m.id, *keys)
 
     def stolen(self, key):
-        """A shortcut typed over the main window that did not reach its menu. The toolkit
-        offers a shortcut to its front window first, so a dialog's widget with the same
-        shortcut may take it (Alt+d is also "Scattered Circles"); counted, not failed."""
-        self.counts["shortcut taken by a dialog"] = self.counts.get("shortcut taken by a dialog", 0) + 1
+        """A shortcut typed over the main window that showed nothing in time: the key
+        may have met a closing menu's grab, or a dialog widget with the same shortcut
+        (Alt+d is also "Scattered Circles"). Counted, not failed: a program that stopped
+        answering fails the next check that it answers."""
+        self.counts["shortcut without effect"] = self.counts.get("shortcut without effect", 0) + 1
         self.log("   Alt+%s did not reach the main window's menu" % key)
 
     def new_window(self, before, kind, seconds):
@@ -896,8 +899,8 @@ class Stress:
         if not d:
             self.main_keys("alt+" + key)
             if not self.wait(10, lambda: self.own(name)):
-                # Taken by the other dialog: with that one closed no widget but the
-                # menu's item has the shortcut.
+                # Lost, or taken by the other dialog: with that one closed no widget
+                # but the menu's item has the shortcut.
                 self.stolen(key)
                 self.close_dialogs()
                 self.main_keys("alt+" + key)
@@ -1097,12 +1100,14 @@ class Stress:
     # -- the run
     def sequence(self):
         rng = random.Random(self.args.seed)
-        end = time.time() + self.args.duration
+        if self.args.actions is None and self.args.duration is None:
+            self.args.duration = 40
+        end = time.time() + (self.args.duration or 0)
         self.calibrate_titles()
         while True:
             if self.args.actions is not None and self.index >= self.args.actions:
                 break
-            if self.args.actions is None and time.time() >= end:
+            if self.args.duration is not None and time.time() >= end:
                 break
             a = make_action(rng, self.index, self.args.quiet_actions)
             self.log("#%d %s" % (self.index, " ".join("%s=%s" % (k, v) for k, v in a.items())))
@@ -1125,12 +1130,15 @@ class Stress:
         self.settle()
         self.close_dialogs()  # so that no dialog widget can take the shortcuts below
         self.responsive(60)
+        # A key that comes while a menu just closed still holds its grab is lost: once more.
         if not self.do_about({"how": "help", "close": "Return"}):
-            raise Failure("\"&About\" showed nothing")
+            self.settle()
+            if not self.do_about({"how": "help", "close": "Return"}):
+                raise Failure("\"&About\" showed nothing")
         self.settle()
         self.new_stderr()
         self.main_keys("alt+l")
-        if not self.chooser("Open File?", KNOWN):
+        if not self.chooser("Open File?", KNOWN, 60):
             raise Failure("Alt+l opened no chooser")
         self.show_picture_check(60, 40, KNOWN)
         self.picture = (60, 40)
@@ -1138,7 +1146,8 @@ class Stress:
         if "Can't load" in self.new_stderr():
             raise Failure("the known picture was refused")
         self.main_keys("alt+s")
-        self.chooser("Save File?", "final.bmp")
+        if not self.chooser("Save File?", "final.bmp", 60):
+            raise Failure("Alt+s opened no chooser")
         if not self.wait(30, lambda: bmp_problem(self.path("final.bmp"), 60, 40) is None, 0.05):
             raise Failure("final.bmp is wrong: %s" % bmp_problem(self.path("final.bmp"), 60, 40))
         self.canvas_check("final.bmp")
@@ -1148,9 +1157,17 @@ class Stress:
         self.settle()
         self.main_keys("alt+q")
         try:
-            status = self.proc.wait(60)
+            status = self.proc.wait(10)
         except subprocess.TimeoutExpired:
-            self.hang_report("the program did not end within 60 seconds of Alt+q")
+            # Still running: the exit may be slow (the leak check), or the key was lost
+            # to a closing menu's grab while the window stays up.
+            m = self.own("Velmorant")
+            if m:
+                xdo("key", "--window", m.id, "alt+q")
+            try:
+                status = self.proc.wait(60)
+            except subprocess.TimeoutExpired:
+                self.hang_report("the program did not end within 60 seconds of Alt+q")
         if status != 0:
             raise Failure("the program ended with status %d" % status)
         self.check_stderr()
@@ -1201,8 +1218,8 @@ def main():
     p.add_argument("app")
     p.add_argument("scratch")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--duration", type=float, default=40, help="seconds of actions")
-    p.add_argument("--actions", type=int, help="run exactly this many actions (replay)")
+    p.add_argument("--duration", type=float, help="seconds of actions (40 when --actions is not given)")
+    p.add_argument("--actions", type=int, help="at most this many actions (to replay a run)")
     p.add_argument("--quiet-actions", type=int, default=25, help="actions before the first picture")
     p.add_argument("--render-timeout", type=float, default=300, help="seconds a paint or Paintly run may take")
     p.add_argument("--heavy", action="store_true", help="paint and run Paintly on large pictures too")

@@ -618,12 +618,10 @@ class Stress:
             self.settle(max(5, deadline - time.time()))
             before = self.windows()
             self.main_keys("alt+h")  # no dialog has an Alt+h shortcut
-            popup = self.new_window(before, "popup", max(0.5, deadline - time.time()))
-            if popup:
+            # Asked again every few seconds: a key that meets the grab of a menu that is
+            # just closing is lost. A busy program takes the keys in when it is done.
+            if self.new_window(before, "popup", min(5, max(0.5, deadline - time.time()))):
                 break
-            if self.strays():
-                continue  # an alert came first; dismiss it and ask again
-            self.hang_report("the program did not answer within %d seconds" % seconds)
         for p in self.popups():
             xdo("key", "--window", p.id, "Escape")
         if not self.wait(3, lambda: not self.popups()):

@@ -116,7 +116,8 @@ void PainterUI::SetBufferMode(int mode) { bufferMode = mode; }
 void PainterUI::About() {
   fl_message(
       "Velmorant\n\n"
-      "A painterly rendering program: load a 24-bit BMP picture, paint over it with six "
-      "brushes that take their colours from it, let the automatic pass or the layered "
-      "Paintly renderer paint it for you, and save the painting as a BMP file.");
+      "A painterly rendering program: load a 24-bit BMP picture,\n"
+      "paint over it with six brushes that take their colours from it,\n"
+      "let the automatic pass or the layered Paintly renderer paint it\n"
+      "for you, and save the painting as a BMP file.");
 }

@@ -39,7 +39,6 @@ class Bytes {
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(Byte()) << (8 * i);
     return v;
   }
-  size_t left() const { return size_ - pos_; }
 
  private:
   const uint8_t* data_;
@@ -171,9 +170,9 @@ class CheckedCanvas : public GlCanvas {
   double pixels = 0;
 
   // Work bound: one-pixel cells with a negative threshold and long B-spline strokes ask
-  // for millions of discs (seconds of rasterising for llvmpipe). Past a budget of
-  // primitives and covered pixels the engine still runs and is checked, but nothing more
-  // reaches OpenGL.
+  // for hundreds of thousands of discs, seconds of rasterising for llvmpipe. Past 10000
+  // primitives or 2 million covered pixels an input's engine run goes on and is checked,
+  // but nothing more reaches OpenGL.
   bool Afford(float area) {
     constexpr long kMaxPrimitives = 10000;
     constexpr double kMaxPixels = 2e6;

@@ -63,7 +63,7 @@ void OrigView::draw() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   }
-  if (markerPending_ && markerKind_ != kStrokeEnd) {
+  if (markerPending_ && markerKind_ != kMarkerEnd) {
     glPointSize(5.0f);
     glColor3ub(255, 0, 0);
     glBegin(GL_POINTS);

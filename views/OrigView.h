@@ -11,7 +11,7 @@ class PaintDocument;
 
 class OrigView : public Fl_Gl_Window {
  public:
-  enum MarkerKind { kStrokeBegin = 0, kStrokeMove = 1, kStrokeEnd = 2 };
+  enum MarkerKind { kMarkerBegin = 0, kMarkerMove = 1, kMarkerEnd = 2 };
 
   OrigView(int x, int y, int w, int h, const char* label);
 
@@ -30,6 +30,6 @@ class OrigView : public Fl_Gl_Window {
 
   PaintDocument* document_ = nullptr;
   bool markerPending_ = false;
-  int markerKind_ = kStrokeBegin;
+  int markerKind_ = kMarkerBegin;
   int markerX_ = 0, markerY_ = 0;
 };

@@ -27,13 +27,12 @@ PaintView::PaintView(int x, int y, int w, int h, const char* label) : Fl_Gl_Wind
 
 void PaintView::PictureChanged() {
   canvasStale_ = true;
-  if (eventPending_ && eventCode_ <= kLineEnd) eventPending_ = false;
+  mailbox_.DropMouseEvents();
   lineShowing_ = false;
 }
 
-void PaintView::Post(int code) {
-  eventCode_ = code;
-  eventPending_ = true;
+void PaintView::Post(int code, int x, int y) {
+  mailbox_.Post(code, x, y);
   redraw();
 }
 
@@ -54,10 +53,8 @@ int PaintView::handle(int event) {
     case FL_PUSH:
     case FL_DRAG:
     case FL_RELEASE: {
-      eventX_ = Fl::event_x();
-      eventY_ = Fl::event_y();
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
-      Post((left ? kStrokeBegin : kLineStart) + step);
+      Post((left ? kStrokeBegin : kLineStart) + step, Fl::event_x(), Fl::event_y());
       return event == FL_RELEASE ? 0 : 1;
     }
     default:
@@ -98,9 +95,8 @@ void PaintView::draw() {
   const bool ready = document_->HasPicture() && canvas_.valid() && canvas_.width() == document_->paintWidth &&
                      canvas_.height() == document_->paintHeight;
   if (ready) {
-    if (eventPending_) {
-      eventPending_ = false;
-      Perform(eventCode_);
+    if (mailbox_.Pending()) {
+      for (const CanvasEvent& event : mailbox_.Take()) Perform(event);
     } else if (lineShowing_) {
       std::printf("%d %d %d %d\n", lineStartX_, lineStartY_, lineEndX_, lineEndY_);
     }
@@ -113,10 +109,11 @@ void PaintView::draw() {
   CheckErrors();
 }
 
-void PaintView::Perform(int code) {
+void PaintView::Perform(const CanvasEvent& event) {
   PaintDocument& doc = *document_;
+  const int code = event.code, ex = event.x, ey = event.y;
   // The framebuffer is the picture, top row at the window's top edge.
-  const int px = eventX_, py = doc.paintHeight - eventY_;
+  const int px = ex, py = doc.paintHeight - ey;
   switch (code) {
     case kStrokeBegin:
     case kStrokeMove:
@@ -129,21 +126,21 @@ void PaintView::Perform(int code) {
         doc.currentBrush->BrushEnd(canvas_, px, py, px, py);
       canvas_.Flush();
       if (code == kStrokeEnd) canvas_.ReadBack(doc.painting.data());
-      ui_->origView->SetMarker(code - kStrokeBegin, eventX_, eventY_);
+      ui_->origView->SetMarker(code - kStrokeBegin, ex, ey);
       ui_->origView->Refresh();
       break;
     case kLineStart:
-      lineStartX_ = lineEndX_ = eventX_;
-      lineStartY_ = lineEndY_ = h() - eventY_;
+      lineStartX_ = lineEndX_ = ex;
+      lineStartY_ = lineEndY_ = h() - ey;
       lineShowing_ = true;
       break;
     case kLineDrag:
-      lineEndX_ = eventX_;
-      lineEndY_ = h() - eventY_;
+      lineEndX_ = ex;
+      lineEndY_ = h() - ey;
       break;
     case kLineEnd:
       lineShowing_ = false;
-      LineEnded(eventX_, eventY_);
+      LineEnded(ex, ey);
       break;
     case kAutoPaint:
       AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr);

@@ -1,8 +1,8 @@
 // PaintView: the canvas, the left half of the main window.
 // The painting lives in a framebuffer (GlCanvas) of the picture's size; every draw shows
 // it top-left with grey around and the red direction line on top. Input never draws:
-// handle() and the Start... calls post one event into a one-slot mailbox and ask for a
-// redraw, and the next draw() performs it (1-3 left-button stroke, 4-6 direction line,
+// handle() and the Start... calls post one event into a one-slot mailbox (EventMailbox)
+// and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6 direction line,
 // 7 automatic pass, 8 Paintly run). A stroke reaches the document's painting at its
 // release. OpenGL errors are reported after the draw, never from inside it.
 #pragma once
@@ -14,24 +14,13 @@
 
 #include "canvas/GlCanvas.h"
 #include "paintly/PaintlyEngine.h"
+#include "views/EventMailbox.h"
 
 class PaintDocument;
 class PainterUI;
 
 class PaintView : public Fl_Gl_Window {
  public:
-  enum Event {
-    kNone = 0,
-    kStrokeBegin = 1,
-    kStrokeMove = 2,
-    kStrokeEnd = 3,
-    kLineStart = 4,
-    kLineDrag = 5,
-    kLineEnd = 6,
-    kAutoPaint = 7,
-    kPaintly = 8,
-  };
-
   PaintView(int x, int y, int w, int h, const char* label);
 
   void SetDocument(PaintDocument* doc) { document_ = doc; }
@@ -48,10 +37,10 @@ class PaintView : public Fl_Gl_Window {
   void draw() override;
 
  private:
-  void Post(int code);
+  void Post(int code, int x = 0, int y = 0);
   void SetUp();
   void PrepareCanvas();
-  void Perform(int code);
+  void Perform(const CanvasEvent& event);
   void LineEnded(int ex, int ey);
   void DrawDirectionLine();
   void Present();
@@ -67,9 +56,7 @@ class PaintView : public Fl_Gl_Window {
   bool maxSideGiven_ = false;
 
   // The mailbox and the direction line.
-  int eventCode_ = kNone;
-  bool eventPending_ = false;
-  int eventX_ = 0, eventY_ = 0;
+  EventMailbox mailbox_;
   int lineStartX_ = 0, lineStartY_ = 0, lineEndX_ = 0, lineEndY_ = 0;
   bool lineShowing_ = false;
 

@@ -25,11 +25,19 @@ xdotool key --window "$DIALOG" Left Left Left Left 2>/dev/null
 
 # 1. A left-button stroke with "Points" along canvas row 20, from the red area into the
 # green one. Half-way, the source view marks the pointer with a red square.
+# The canvas keeps only the last mouse event it has not drawn yet, so a drag faster than
+# the drawing (a sanitizer build, a busy machine) skips dabs: each step waits for its dab.
+stroke_to() {
+  canvas_move "$1" 20
+  poll 10 not shot_check shot-solid $((CANVAS_X + $1 - 1)) $((CANVAS_Y + 19)) 2 2 0 0 0 ||
+    fail "no dab showed at ($1, 20)"
+}
 canvas_move 20 20
 xdotool mousedown 1 2>/dev/null
-for x in $(seq 23 3 62); do canvas_move "$x" 20; done
+stroke_to 20
+for x in $(seq 26 6 62); do stroke_to "$x"; done
 expect_screen 10 "a red marker follows the stroke on the source view" shot-marker $((SOURCE_X + 62)) $((SOURCE_Y + 20))
-for x in $(seq 65 3 110); do canvas_move "$x" 20; done
+for x in $(seq 68 6 110); do stroke_to "$x"; done
 xdotool mouseup 1 2>/dev/null
 expect_screen 10 "the marker is gone after the release" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 save_painting points.bmp

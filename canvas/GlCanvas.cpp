@@ -283,10 +283,19 @@ void GlCanvas::Line(float x1, float y1, float z1, float x2, float y2, float z2) 
 }
 
 void GlCanvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount) {
-  for (int i = 0; i + 1 < rimCount; ++i) {
-    Emit(Batch::kTriangles, cx, cy, z);
-    Emit(Batch::kTriangles, cx + rimXY[2 * i], cy + rimXY[2 * i + 1], z);
-    Emit(Batch::kTriangles, cx + rimXY[2 * i + 2], cy + rimXY[2 * i + 3], z);
+  if (rimCount < 2) return;
+  // Paintly sends hundreds of thousands of these: fill the triangles in place.
+  Vertex* v = Reserve(Batch::kTriangles, 3 * static_cast<size_t>(rimCount - 1));
+  const Vertex centre{cx, cy, z, {color_[0], color_[1], color_[2], color_[3]}};
+  Vertex rim = centre;
+  rim.x = cx + rimXY[0];
+  rim.y = cy + rimXY[1];
+  for (int i = 1; i < rimCount; ++i) {
+    *v++ = centre;
+    *v++ = rim;
+    rim.x = cx + rimXY[2 * i];
+    rim.y = cy + rimXY[2 * i + 1];
+    *v++ = rim;
   }
 }
 
@@ -296,6 +305,10 @@ void GlCanvas::Quad(const float* xy, float z) {
 }
 
 void GlCanvas::Emit(Batch kind, float x, float y, float z) {
+  *Reserve(kind, 1) = {x, y, z, {color_[0], color_[1], color_[2], color_[3]}};
+}
+
+GlCanvas::Vertex* GlCanvas::Reserve(Batch kind, size_t count) {
   // A bounded batch keeps memory flat for huge dabs and suits llvmpipe's binning. A
   // multiple of 6 so a batch only ever ends between whole triangles or lines.
   constexpr size_t kMaxBatch = 6 * 5461;
@@ -303,7 +316,9 @@ void GlCanvas::Emit(Batch kind, float x, float y, float z) {
     Flush();
     batch_ = kind;
   }
-  vertices_.push_back({x, y, z, {color_[0], color_[1], color_[2], color_[3]}});
+  const size_t at = vertices_.size();
+  vertices_.resize(at + count);
+  return &vertices_[at];
 }
 
 void GlCanvas::Flush() {

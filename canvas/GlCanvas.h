@@ -66,6 +66,7 @@ class GlCanvas : public PaintSurface {
   class Binding;  // binds the framebuffer and painting state for one operation
 
   void Emit(Batch kind, float x, float y, float z);
+  Vertex* Reserve(Batch kind, size_t count);  // room for count vertices at the batch's end
   void Quad(const float* xy, float z);  // four corners, counter-clockwise
   void Check(const char* where);
 

@@ -119,5 +119,6 @@ void PainterUI::About() {
       "A painterly rendering program: load a 24-bit BMP picture,\n"
       "paint over it with six brushes that take their colours from it,\n"
       "let the automatic pass or the layered Paintly renderer paint it\n"
-      "for you, and save the painting as a BMP file.");
+      "for you, and save the painting as a BMP file.\n\n"
+      "Escape stops a long Paint or Paintly pass.");
 }

@@ -1,5 +1,6 @@
 #include "app/PainterUI.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Value_Slider.H>
@@ -13,8 +14,13 @@
 #include "views/PaintView.h"
 
 namespace {
-// The window manager's close button and Escape both end the program like "&Quit".
-void OnMainWindowClose(Fl_Widget*, void* ui) { static_cast<PainterUI*>(ui)->Quit(); }
+// The window manager's close button ends the program like "&Quit". Escape does not: it
+// stops a long "&Paint" or "&Run", and one pressed a moment too late must not throw the
+// painting away.
+void OnMainWindowClose(Fl_Widget*, void* ui) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  static_cast<PainterUI*>(ui)->Quit();
+}
 }  // namespace
 
 PainterUI::PainterUI() {

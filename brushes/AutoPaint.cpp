@@ -9,12 +9,14 @@ namespace {
 float GridStep(float spacing) { return spacing >= 1.0f ? spacing : 1.0f; }
 }  // namespace
 
-void PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab) {
-  if (!doc.HasPicture() || !doc.currentBrush) return;
+bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab,
+               const StopRequest& stop) {
+  if (!doc.HasPicture() || !doc.currentBrush) return false;
   BrushSettings& settings = *doc.settings;
   const float stepX = GridStep(settings.spacingX), stepY = GridStep(settings.spacingY);
+  bool finished = true;
   settings.autoPainting = 1;
-  for (float x = 0.0f; x < doc.paintWidth; x += stepX) {
+  for (float x = 0.0f; finished && x < doc.paintWidth; x += stepX) {
     for (float y = 0.0f; y < doc.paintHeight; y += stepY) {
       const int xi = static_cast<int>(x), yi = static_cast<int>(y);
       doc.currentBrush->BrushBegin(surface, xi, yi, xi, yi);
@@ -22,19 +24,26 @@ void PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<vo
         surface.Flush();
         afterDab();
       }
+      if (stop && stop()) {
+        finished = false;
+        break;
+      }
     }
   }
   settings.autoPainting = 0;
+  return finished;
 }
 
-void AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab) {
-  if (!doc.HasPicture() || !canvas.valid()) return;
-  if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return;
-  if (doc.painting.size() != static_cast<size_t>(doc.paintWidth) * doc.paintHeight * 3) return;
+bool AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab,
+               const StopRequest& stop) {
+  if (!doc.HasPicture() || !canvas.valid()) return false;
+  if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return false;
+  if (doc.painting.size() != static_cast<size_t>(doc.paintWidth) * doc.paintHeight * 3) return false;
   canvas.SetDepthTest(true);
   canvas.ClearDepth();
-  PaintGrid(doc, canvas, afterDab);
+  const bool finished = PaintGrid(doc, canvas, afterDab, stop);
   canvas.ReadBack(doc.painting.data());
   canvas.ClearDepth();
   canvas.SetDepthTest(false);
+  return finished;
 }

@@ -11,11 +11,19 @@ class GlCanvas;
 class PaintDocument;
 class PaintSurface;
 
+// Polled after every dab; true ends the pass there, keeping what is painted (the GUI's
+// Escape). Huge brushes can make a pass take minutes.
+using StopRequest = std::function<bool()>;
+
 // The grid of dabs on any surface; after every dab, when afterDab is set, the surface is
 // flushed and afterDab called (the GUI presents the canvas there in "Safer" mode).
-void PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab);
+// False when a stop request ended it early.
+bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab,
+               const StopRequest& stop = nullptr);
 
 // The whole pass on the canvas: depth test on with a cleared depth buffer so the dab
 // with the larger random z stays on top, the grid, the canvas read back into
-// doc.painting, depth cleared and off again. Needs the canvas to be the picture's size.
-void AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab);
+// doc.painting (also after a stop), depth cleared and off again. Needs the canvas to be
+// the picture's size. False when nothing was painted or a stop request ended it early.
+bool AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab,
+               const StopRequest& stop = nullptr);

@@ -37,6 +37,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& ca
   if (doc.sourceImage.size() != bytes) return false;
   params_ = p;
   present_ = std::move(present);
+  stopped_ = false;
 
   doc.painting.assign(bytes, 255);
   canvas.Upload(doc.painting.data());
@@ -78,6 +79,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& ca
     canvas.ReadBack(doc.painting.data());
     ls.readBackSeconds = Now() - t;
     if (stats) stats->layers.push_back(ls);
+    if (stopped_) break;
     radius *= p.radiusRatio;
   }
   canvas.SetDepthTest(false);
@@ -109,6 +111,10 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
       ++st.strokes;
       discsSinceFlush += st.discs + st.lines - before;
       AfterStroke(s, discsSinceFlush);
+      if (stopRequested && stopRequested()) {
+        stopped_ = true;
+        return;
+      }
     }
   }
 }

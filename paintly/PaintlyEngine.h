@@ -59,6 +59,10 @@ class PaintlyEngine {
 
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
+  // Optional: polled after every stroke; true ends the run there. What is painted so far
+  // is read back and becomes the painting; Stopped() then says so until the next Run.
+  std::function<bool()> stopRequested;
+  bool Stopped() const { return stopped_; }
 
  private:
   void AfterStroke(PaintSurface& s, long& discsSinceFlush);
@@ -67,4 +71,5 @@ class PaintlyEngine {
   Present present_;
   std::vector<float> error_;
   double lastPresent_ = 0;
+  bool stopped_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
+#include <FL/x.H>
 #include <GL/gl.h>
 
 #include <chrono>
@@ -21,6 +22,12 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr double kPresentInterval = 1.0 / 60.0;
+
+// A line on standard output, there at once even when it is a file.
+void Say(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
 }  // namespace
 
 PaintView::PaintView(int x, int y, int w, int h, const char* label) : Fl_Gl_Window(x, y, w, h, label) {}
@@ -143,11 +150,16 @@ void PaintView::Perform(const CanvasEvent& event) {
       LineEnded(ex, ey);
       break;
     case kAutoPaint:
-      AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr);
+      lastStopCheck_ = 0;
+      if (!AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr, [this] { return StopRequested(); }))
+        Say("Painting stopped.");
       ui_->brush.autoPainting = 0;
       break;
     case kPaintly:
+      lastStopCheck_ = 0;
+      paintly_.stopRequested = [this] { return StopRequested(); };
       paintly_.Run(doc, ui_->paintly.Params(), canvas_, ui_->bufferMode ? Presenter() : nullptr);
+      if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
     default:
       std::printf("Unknown event!!\n");
@@ -189,6 +201,22 @@ std::function<void()> PaintView::Presenter() {
     lastPresent_ = now;
     Present();
   };
+}
+
+namespace {
+Bool IsEscapePress(Display*, XEvent* event, XPointer) {
+  return event->type == KeyPress && XLookupKeysym(&event->xkey, 0) == XK_Escape;
+}
+}  // namespace
+
+bool PaintView::StopRequested() {
+  // The toolkit cannot run while draw() does; look into the X queue directly, a few
+  // times a second at most.
+  const double now = Now();
+  if (now - lastStopCheck_ < 0.05) return false;
+  lastStopCheck_ = now;
+  XEvent event;
+  return fl_display && XCheckIfEvent(fl_display, &event, IsEscapePress, nullptr);
 }
 
 void PaintView::CheckErrors() {

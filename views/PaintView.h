@@ -45,6 +45,9 @@ class PaintView : public Fl_Gl_Window {
   void DrawDirectionLine();
   void Present();
   std::function<void()> Presenter();
+  // Polled by the automatic pass and Paintly while they run inside draw(): true once the
+  // user has pressed Escape (the key is taken out of the queue; nothing else is touched).
+  bool StopRequested();
   void CheckErrors();
   static void ReportError(void* view);
 
@@ -61,6 +64,7 @@ class PaintView : public Fl_Gl_Window {
   bool lineShowing_ = false;
 
   double lastPresent_ = 0;
+  double lastStopCheck_ = 0;
   std::string pendingError_;
   bool reporting_ = false;
 };

@@ -92,6 +92,38 @@ TEST_F(PaintlyRun, FasterAndSaferGiveTheSamePainting) {
   }
 }
 
+TEST_F(PaintlyRun, AStopRequestEndsTheRunAndKeepsWhatIsPainted) {
+  Load(ShapesPicture());
+  const PaintlyParams p = Preset(kStyleVelmorant);
+  PaintlyEngine engine;
+  long strokes = 0;
+  engine.strokeObserver = [&](int, int, float) { ++strokes; };
+  SeedRandom(5);
+  ASSERT_TRUE(engine.Run(document, p, canvas));
+  EXPECT_FALSE(engine.Stopped());
+  const long all = strokes;
+  ASSERT_GT(all, 10);
+
+  strokes = 0;
+  engine.stopRequested = [&] { return strokes == 10; };
+  PaintlyStats stats;
+  SeedRandom(5);
+  ASSERT_TRUE(engine.Run(document, p, canvas, nullptr, &stats));
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_EQ(strokes, 10);
+  EXPECT_EQ(stats.layers.size(), 1u);
+  EXPECT_EQ(Pixels().pixels, document.painting);  // what the canvas shows is the painting
+  long white = 0;
+  for (size_t i = 0; i < document.painting.size(); i += 3)
+    if (document.painting[i] == 255 && document.painting[i + 1] == 255 && document.painting[i + 2] == 255) ++white;
+  EXPECT_GT(white, 0);  // ten strokes do not cover it
+  EXPECT_LT(white, 64 * 48);
+
+  engine.stopRequested = nullptr;
+  ASSERT_TRUE(engine.Run(document, p, canvas));
+  EXPECT_FALSE(engine.Stopped());
+}
+
 TEST_F(PaintlyRun, LaterLayerPaintsOnlyWhereTheCanvasIsStillWrong) {
   // Left half flat (the first layer matches it exactly), right half a fine checkerboard
   // that radius-4 dabs cannot match.

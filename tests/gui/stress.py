@@ -300,8 +300,8 @@ KINDS = [  # (kind, weight)
     ("menu_mouse", 3), ("brush", 18), ("paintly", 12), ("paintly_run", 3), ("auto_paint", 2),
     ("move", 2), ("close_dialog", 1), ("resize", 1.5), ("type", 3),
 ]
-# Keys typed at random: neither Escape in the main window (it quits) nor Alt+q.
-TYPED = ["Tab", "ISO_Left_Tab", "space", "Return", "Up", "Down", "Left", "Right", "Home", "End", "Page_Up",
+# Keys typed at random, but not Alt+q.
+TYPED = ["Escape", "Tab", "ISO_Left_Tab", "space", "Return", "Up", "Down", "Left", "Right", "Home", "End", "Page_Up",
          "Page_Down", "BackSpace", "Delete", "F1", "F10", "plus", "minus", "0", "5", "a", "e", "s", "x", "z",
          "shift+Tab", "ctrl+a", "ctrl+c", "ctrl+v", "ctrl+z", "alt+x", "alt+Down", "Menu"]
 

@@ -1,6 +1,6 @@
 # Closing windows as a user does: the window manager's close button (a WM_DELETE_WINDOW
 # message) on a dialog hides only that dialog; on the main window it ends the program
-# with status 0 even while a dialog is open, and so does Escape in the main window.
+# with status 0 even while a dialog is open.
 # Also the "&About" box opens from the Help menu and closes with Return.
 # Usage: bash test_close.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
@@ -32,11 +32,4 @@ open_dialog b "Brush Dialog"
 wm_close "$MAIN"
 wait_app_exit 10 || fail "the program did not end when its main window was closed"
 check "closing the main window with the Brush Dialog open ends the program with status 0" test "$APP_STATUS" = 0
-
-# 2. Escape in the main window takes the same path (the window's close callback).
-start_app
-open_dialog p "Paintly Dialog"
-keys "$MAIN" Escape
-wait_app_exit 10 || fail "the program did not end after Escape in the main window"
-check "Escape with the Paintly Dialog open ends the program with status 0" test "$APP_STATUS" = 0
 log "PASS"

@@ -686,6 +686,22 @@ TEST_F(GridTest, SpacingBelowOneOrNaNIsTakenAsOne) {
   }
 }
 
+TEST_F(GridTest, AStopRequestEndsThePassAfterTheCurrentDab) {
+  Load(CoordinatePicture(10, 10));
+  settings.size = 1;
+  settings.sizeRandom = 0;
+  int polls = 0;
+  EXPECT_FALSE(PaintGrid(document, surface, nullptr, [&] { return ++polls == 4; }));
+  EXPECT_EQ(polls, 4);
+  const std::vector<std::pair<float, float>> expected = {{0, 0}, {0, 4}, {0, 8}, {4, 0}};
+  EXPECT_EQ(Dabs(), expected);
+  EXPECT_EQ(settings.autoPainting, 0);
+
+  surface.Clear();
+  EXPECT_TRUE(PaintGrid(document, surface, nullptr, [] { return false; }));
+  EXPECT_EQ(surface.points.size(), 9u);
+}
+
 TEST_F(GridTest, NothingWithoutAPicture) {
   int calls = 0;
   PaintGrid(document, surface, [&] { ++calls; });

@@ -1,0 +1,46 @@
+# Escape stops a long automatic pass: "Scattered Points" with a 340-pixel size from a
+# right-button line and no size jitter (23,000 points a dab) would paint for minutes; the program answers again at once,
+# keeps what was painted and saves exactly what the canvas shows. Escape with nothing
+# running leaves the program as it was (it does not quit and lose the painting).
+# Usage: bash test_stop.sh <velmorant> <scratch-dir>
+APP=$1 SCRATCH=$2
+source "$(dirname "$0")/lib.sh"
+setup_scratch
+"$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 400 300
+start_x
+start_app
+
+menu d Right s
+load_picture pic.bmp 400 300
+open_dialog b "Brush Dialog"
+# The right-button line sets the size with a line brush chosen; "Scattered Points" keeps it.
+xdotool mousemove --window "$DIALOG" 200 20 key --window "$DIALOG" alt+l 2>/dev/null
+canvas_move 20 150
+xdotool mousedown 3 2>/dev/null
+for x in $(seq 60 50 370); do canvas_move "$x" 150; done
+xdotool mouseup 3 2>/dev/null
+xdotool mousemove --window "$DIALOG" 200 20 key --window "$DIALOG" alt+q 2>/dev/null
+# "&Size Rand." off: its compounding jitter would soon shrink the dabs.
+click "$DIALOG" 268 214
+click "$DIALOG" 355 230
+poll 5 is_gone "$DIALOG" || fail "\"&Paint\" did not hide the Brush Dialog"
+# "&Safer" shows the pass as it grows: stop it once it has begun.
+poll 30 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 400 300 0 0 0 || fail "\"&Paint\" painted nothing"
+keys "$MAIN" Escape
+check "Escape stops the pass" poll 20 grep -q "Painting stopped." "$SCRATCH/stdout.txt"
+save_painting stopped.bmp
+expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/stopped.bmp"
+check "what was painted before the stop is kept" not "$PY" "$PIXELS" bmp-solid "$SCRATCH/stopped.bmp" 0 0 0
+
+keys "$MAIN" Escape
+before=$(toplevels)
+menu h a
+wait_new_toplevel "$before" 10 || fail "the program did not answer after Escape with nothing running"
+about=$NEW
+xdotool mousemove --window "$about" 30 30 key --window "$about" Return 2>/dev/null
+poll 5 is_gone "$about" || fail "the About box did not close"
+check "Escape with nothing running keeps the program" kill -0 "$APP_PID"
+keys "$MAIN" alt+q
+wait_app_exit 10 || fail "the program did not end after Alt+q"
+check "the program ended with status 0" test "$APP_STATUS" = 0
+log "PASS"

@@ -3,7 +3,8 @@
 and checks pixels. Every check prints what it found and exits 1 when it fails.
 
   pixels.py make KIND OUT.bmp W H       KIND: blocks (four asymmetric colour blocks),
-                                        stripes (vertical colour bands), junk (not a BMP)
+                                        stripes (vertical colour bands), noise (no two neighbours
+                                        alike), junk (not a BMP)
   pixels.py size FILE.bmp               prints "W H"
   pixels.py shot-vs-bmp SHOT.xwd X Y FILE.bmp   screen region at (X, Y) equals the picture
   pixels.py shot-solid SHOT.xwd X Y W H R G B   screen region is all one colour
@@ -89,6 +90,10 @@ def make(kind, path, w, h):
                     c = (30, 50, 210)
                 else:
                     c = (230, 220, 40)
+            elif kind == "noise":
+                # Every pixel unlike its neighbours: Paintly finds work in every cell.
+                v = (x * 7919 + y * 104729 + x * y * 31) % 65521
+                c = ((v * 37) % 256, (v * 101) % 256, (v * 53) % 256)
             elif kind == "stripes":
                 c = [(220, 40, 40), (40, 200, 60), (50, 60, 220), (240, 200, 30)][(x * 4) // w]
                 c = (c[0], c[1], (c[2] + y) % 256)

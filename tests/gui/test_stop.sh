@@ -1,5 +1,6 @@
-# Escape stops a long automatic pass: "Scattered Points" with a 340-pixel size from a
-# right-button line and no size jitter (23,000 points a dab) would paint for minutes; the program answers again at once,
+# Escape stops a long automatic pass and a long Paintly run. "Scattered Points" with a
+# 340-pixel size from a right-button line and no size jitter (23,000 points a dab) would
+# paint for minutes; so would Paintly with one-pixel cells. The program answers at once,
 # keeps what was painted and saves exactly what the canvas shows. Escape with nothing
 # running leaves the program as it was (it does not quit and lose the painting).
 # Usage: bash test_stop.sh <velmorant> <scratch-dir>
@@ -7,6 +8,7 @@ APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 400 300
+"$PY" "$PIXELS" make noise "$SCRATCH/noise.bmp" 400 300
 start_x
 start_app
 
@@ -31,6 +33,22 @@ check "Escape stops the pass" poll 20 grep -q "Painting stopped." "$SCRATCH/stdo
 save_painting stopped.bmp
 expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/stopped.bmp"
 check "what was painted before the stop is kept" not "$PY" "$PIXELS" bmp-solid "$SCRATCH/stopped.bmp" 0 0 0
+
+# Paintly: "Expressionist" customised to one-pixel cells ("Grid Size" 0) on a picture
+# with no two neighbours alike places a stroke at nearly every pixel of every layer.
+load_picture noise.bmp 400 300
+open_dialog p "Paintly Dialog"
+xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e alt+c 2>/dev/null
+click "$DIALOG" 30 125
+xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 110)) 2>/dev/null
+click "$DIALOG" 360 20
+poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
+poll 30 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 400 300 0 0 0 || fail "\"&Run\" painted nothing"
+keys "$MAIN" Escape
+check "Escape stops the Paintly run" poll 20 grep -q "Paintly stopped." "$SCRATCH/stdout.txt"
+save_painting paintly.bmp
+expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/paintly.bmp"
+check "the strokes painted before the stop are kept" not "$PY" "$PIXELS" bmp-solid "$SCRATCH/paintly.bmp" 255 255 255
 
 keys "$MAIN" Escape
 before=$(toplevels)

@@ -2,9 +2,10 @@
 // The painting lives in a framebuffer (GlCanvas) of the picture's size; every draw shows
 // it top-left with grey around and the red direction line on top. Input never draws:
 // handle() and the Start... calls post one event into a one-slot mailbox (EventMailbox)
-// and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6 direction line,
-// 7 automatic pass, 8 Paintly run). A stroke reaches the document's painting at its
-// release. OpenGL errors are reported after the draw, never from inside it.
+// and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6
+// direction line, 7 automatic pass, 8 Paintly run; Escape stops the last two). A stroke
+// reaches the document's painting at its release. OpenGL errors are reported after the
+// draw, never from inside it.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>

@@ -81,9 +81,11 @@ GlCanvas::~GlCanvas() {
 
 int GlCanvas::MaxSide() {
   GLint rb = 0, vp[2] = {0, 0};
+  GLint tex = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, vp);
-  return std::min<int>(rb, std::min(vp[0], vp[1]));
+  return std::min<int>(std::min(rb, tex), std::min(vp[0], vp[1]));
 }
 
 bool GlCanvas::Create(int w, int h, std::string* error) {
@@ -98,19 +100,23 @@ bool GlCanvas::Create(int w, int h, std::string* error) {
                " picture (this OpenGL allows at most " + std::to_string(maxSide) + " pixels a side).";
     return false;
   }
-  GLint draw = 0, read = 0, rb = 0;
+  GLint draw = 0, read = 0, rb = 0, tex = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
   glGetIntegerv(GL_RENDERBUFFER_BINDING, &rb);
-  GLuint names[2] = {0, 0};
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex);
   glGenFramebuffers(1, &fbo_);
-  glGenRenderbuffers(2, names);
-  colorRb_ = names[0];
-  depthRb_ = names[1];
+  glGenTextures(1, &colorTex_);
+  glGenRenderbuffers(1, &depthRb_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  // The colour is a texture so the painting can be put in with glTexSubImage2D, which
+  // needs no picture-sized staging copy (glDrawPixels keeps one).
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
@@ -140,9 +146,9 @@ void GlCanvas::Destroy() {
   vertices_.clear();
   batch_ = Batch::kNone;
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  GLuint names[2] = {colorRb_, depthRb_};
-  if (colorRb_ || depthRb_) glDeleteRenderbuffers(2, names);
-  fbo_ = colorRb_ = depthRb_ = 0;
+  if (colorTex_) glDeleteTextures(1, &colorTex_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colorTex_ = depthRb_ = 0;
   width_ = height_ = 0;
 }
 
@@ -163,16 +169,20 @@ void GlCanvas::Upload(const uint8_t* rgb) {
   if (!fbo_) return;
   Flush();
   {
-    Binding bind(*this);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    GLint tex = 0, unpackBuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelZoom(1.0f, 1.0f);
-    glWindowPos2i(0, 0);
-    glDrawPixels(width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
+    glPopClientAttrib();
   }
   Check("putting the painting on the canvas");
 }

@@ -1,13 +1,13 @@
 // GlCanvas: the painting canvas as an OpenGL framebuffer object of the picture's size.
-// RGBA8 colour and 24-bit depth, one unit per pixel, y up, modelview offset by 0.375,
-// blending with source alpha. Brushes and Paintly draw into it through PaintSurface;
-// Upload/ReadBack move the document's painting (RgbImage layout) in and out; PresentTo
-// copies it into the current window's back buffer with the picture's top row at the top.
-// Needs a current OpenGL 3.0+ (or ARB_framebuffer_object) context for every call; each
-// call binds the framebuffer itself and restores the caller's binding and state, so the
-// window's own drawing and the canvas never disturb each other. Primitives are batched
-// into vertex arrays and sent on Flush or any state change, in order, so the pixels are
-// those of drawing them one by one.
+// RGBA8 colour (a texture) and 24-bit depth, one unit per pixel, y up, modelview offset
+// by 0.375, blending with source alpha. Brushes and Paintly draw into it through
+// PaintSurface; Upload/ReadBack move the document's painting (RgbImage layout) in and
+// out; PresentTo copies it into the current window's back buffer with the picture's top
+// row at the top. Needs a current OpenGL 3.0+ (or ARB_framebuffer_object) context for
+// every call; each call binds the framebuffer itself and restores the caller's binding
+// and state, so the window's own drawing and the canvas never disturb each other.
+// Primitives are batched into vertex arrays and sent on Flush or any state change, in
+// order, so the pixels are those of drawing them one by one.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ class GlCanvas : public PaintSurface {
   GlCanvas(const GlCanvas&) = delete;
   GlCanvas& operator=(const GlCanvas&) = delete;
 
-  // Largest side the driver's framebuffer can hold (GL_MAX_RENDERBUFFER_SIZE).
+  // Largest side the driver's framebuffer can hold (renderbuffer, texture and viewport limits).
   static int MaxSide();
   // (Re)creates the framebuffer for a w x h picture, filled with black. On failure the
   // canvas is left without a framebuffer and *error says why.
@@ -70,7 +70,7 @@ class GlCanvas : public PaintSurface {
   void Quad(const float* xy, float z);  // four corners, counter-clockwise
   void Check(const char* where);
 
-  unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+  unsigned fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
   int width_ = 0, height_ = 0;
   bool depthTest_ = false;
   std::string error_;

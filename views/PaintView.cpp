@@ -1,6 +1,7 @@
 #include "views/PaintView.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <GL/gl.h>
@@ -22,6 +23,25 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr double kPresentInterval = 1.0 / 60.0;
+
+// While a pass runs inside draw() the toolkit cannot answer: a wait cursor says so.
+// (The title stays: scripts and window managers know the window by it.)
+class BusyCursor {
+ public:
+  explicit BusyCursor(Fl_Window* window) : window_(window) {
+    if (!window_) return;
+    window_->cursor(FL_CURSOR_WAIT);
+    if (fl_display) XFlush(fl_display);
+  }
+  ~BusyCursor() {
+    if (window_) window_->cursor(FL_CURSOR_DEFAULT);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  Fl_Window* window_;
+};
 
 // A line on standard output, there at once even when it is a file.
 void Say(const char* text) {
@@ -149,18 +169,22 @@ void PaintView::Perform(const CanvasEvent& event) {
       lineShowing_ = false;
       LineEnded(ex, ey);
       break;
-    case kAutoPaint:
+    case kAutoPaint: {
+      const BusyCursor busy(top_window());
       lastStopCheck_ = 0;
       if (!AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr, [this] { return StopRequested(); }))
         Say("Painting stopped.");
       ui_->brush.autoPainting = 0;
       break;
-    case kPaintly:
+    }
+    case kPaintly: {
+      const BusyCursor busy(top_window());
       lastStopCheck_ = 0;
       paintly_.stopRequested = [this] { return StopRequested(); };
       paintly_.Run(doc, ui_->paintly.Params(), canvas_, ui_->bufferMode ? Presenter() : nullptr);
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
+    }
     default:
       std::printf("Unknown event!!\n");
       break;

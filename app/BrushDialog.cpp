@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/DialogSlider.h"
 #include "app/PainterUI.h"
 #include "app/MenuItemData.h"
 #include "views/OrigView.h"
@@ -60,16 +61,8 @@ Fl_Menu_Item kDirectionItems[] = {
 
 Fl_Value_Slider* Slider(int x, int y, int w, int h, const char* label, double lo, double hi, double step,
                         double value, Fl_Callback* cb, PainterUI* ui) {
-  Fl_Value_Slider* s = new Fl_Value_Slider(x, y, w, h, label);
-  s->type(FL_HOR_NICE_SLIDER);
-  s->labelfont(FL_COURIER);
-  s->labelsize(12);
-  s->align(FL_ALIGN_RIGHT);
-  s->minimum(lo);
-  s->maximum(hi);
-  s->step(step);
+  Fl_Value_Slider* s = DialogSlider(x, y, w, h, label, lo, hi, step, cb, ui);
   s->value(value);
-  s->callback(cb, ui);
   return s;
 }
 

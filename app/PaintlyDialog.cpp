@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/DialogSlider.h"
 #include "app/PainterUI.h"
 #include "app/MenuItemData.h"
 #include "views/OrigView.h"
@@ -59,21 +60,6 @@ Fl_Menu_Item kStrokeItems[] = {
     {"Line Brush", FL_ALT + 'l', nullptr, ItemData(4), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
-
-Fl_Value_Slider* Slider(int x, int y, int w, int h, const char* label, double lo, double hi, double step,
-                        Fl_Callback* cb, PainterUI* ui) {
-  const bool vertical = h > w;
-  Fl_Value_Slider* s = new Fl_Value_Slider(x, y, w, h, label);
-  s->type(vertical ? FL_VERT_NICE_SLIDER : FL_HOR_NICE_SLIDER);
-  s->labelfont(FL_COURIER);
-  s->labelsize(12);
-  s->align(vertical ? FL_ALIGN_BOTTOM : FL_ALIGN_RIGHT);
-  s->minimum(lo);
-  s->maximum(hi);
-  s->step(step);
-  s->callback(cb, ui);
-  return s;
-}
 }  // namespace
 
 void PainterUI::BuildPaintlyDialog() {
@@ -93,21 +79,21 @@ void PainterUI::BuildPaintlyDialog() {
 
   Fl_Group* params = new Fl_Group(10, 35, 380, 230);
   params->box(FL_THIN_UP_FRAME);
-  thresholdSlider = Slider(20, 40, 200, 20, "Threshold", 0, 250, 1, OnThreshold, this);
-  curvatureSlider = Slider(20, 65, 200, 20, "Curvature", 0, 1, 0.01, OnCurvature, this);
-  blurSlider = Slider(20, 90, 200, 20, "Blur", 0, 1, 0.01, OnBlur, this);
-  gridSizeSlider = Slider(20, 115, 200, 20, "Grid Size", 0, 1, 0.01, OnGridSize, this);
-  minStrokeLengthSlider = Slider(20, 140, 200, 20, "MinStrokeL", 0, 30, 1, OnMinStrokeLength, this);
-  maxStrokeLengthSlider = Slider(20, 165, 200, 20, "MaxStrokeL", 0, 30, 1, OnMaxStrokeLength, this);
-  opacitySlider = Slider(20, 190, 200, 20, "Alpha", 0, 1, 0.01, OnOpacity, this);
-  layersSlider = Slider(20, 215, 200, 20, "Layers", 1, 5, 1, OnLayers, this);
-  r0LevelSlider = Slider(20, 240, 200, 20, "R0 Level", 0, 5, 1, OnR0Level, this);
-  jitterRSlider = Slider(300, 40, 25, 85, "Jr", 0, 1, 0.01, OnJitterR, this);
-  jitterGSlider = Slider(330, 40, 25, 85, "Jg", 0, 1, 0.01, OnJitterG, this);
-  jitterBSlider = Slider(360, 40, 25, 85, "Jb", 0, 1, 0.01, OnJitterB, this);
-  jitterHSlider = Slider(300, 150, 25, 85, "Jh", 0, 1, 0.01, OnJitterH, this);
-  jitterSSlider = Slider(330, 150, 25, 85, "Js", 0, 1, 0.01, OnJitterS, this);
-  jitterVSlider = Slider(360, 150, 25, 85, "Jv", 0, 1, 0.01, OnJitterV, this);
+  thresholdSlider = DialogSlider(20, 40, 200, 20, "Threshold", 0, 250, 1, OnThreshold, this);
+  curvatureSlider = DialogSlider(20, 65, 200, 20, "Curvature", 0, 1, 0.01, OnCurvature, this);
+  blurSlider = DialogSlider(20, 90, 200, 20, "Blur", 0, 1, 0.01, OnBlur, this);
+  gridSizeSlider = DialogSlider(20, 115, 200, 20, "Grid Size", 0, 1, 0.01, OnGridSize, this);
+  minStrokeLengthSlider = DialogSlider(20, 140, 200, 20, "MinStrokeL", 0, 30, 1, OnMinStrokeLength, this);
+  maxStrokeLengthSlider = DialogSlider(20, 165, 200, 20, "MaxStrokeL", 0, 30, 1, OnMaxStrokeLength, this);
+  opacitySlider = DialogSlider(20, 190, 200, 20, "Alpha", 0, 1, 0.01, OnOpacity, this);
+  layersSlider = DialogSlider(20, 215, 200, 20, "Layers", 1, 5, 1, OnLayers, this);
+  r0LevelSlider = DialogSlider(20, 240, 200, 20, "R0 Level", 0, 5, 1, OnR0Level, this);
+  jitterRSlider = DialogSlider(300, 40, 25, 85, "Jr", 0, 1, 0.01, OnJitterR, this);
+  jitterGSlider = DialogSlider(330, 40, 25, 85, "Jg", 0, 1, 0.01, OnJitterG, this);
+  jitterBSlider = DialogSlider(360, 40, 25, 85, "Jb", 0, 1, 0.01, OnJitterB, this);
+  jitterHSlider = DialogSlider(300, 150, 25, 85, "Jh", 0, 1, 0.01, OnJitterH, this);
+  jitterSSlider = DialogSlider(330, 150, 25, 85, "Js", 0, 1, 0.01, OnJitterS, this);
+  jitterVSlider = DialogSlider(360, 150, 25, 85, "Jv", 0, 1, 0.01, OnJitterV, this);
   params->end();
 
   paintlyDialog->end();

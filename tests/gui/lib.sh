@@ -260,3 +260,9 @@ click() {
 canvas_move() { xdotool mousemove --window "$MAIN" "$1" $(($2 + 25)) 2>/dev/null; }
 
 not() { ! "$@"; }
+
+# velmorant-batch, built beside the program, into BATCH.
+find_batch() {
+  BATCH="$(dirname "$APP")/velmorant-batch"
+  [ -x "$BATCH" ] || fail "no velmorant-batch beside the program"
+}

@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
 SEED=777
-BATCH="$(dirname "$APP")/velmorant-batch"
-[ -x "$BATCH" ] || { echo "FAIL: no velmorant-batch beside the program"; exit 1; }
+find_batch
 start_x
 start_app VELMORANT_SEED=$SEED
 

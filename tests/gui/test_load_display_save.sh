@@ -12,6 +12,16 @@ setup_scratch
 "$PY" "$PIXELS" make junk "$SCRATCH/junk.bmp" 0 0
 # One pixel wider than the canvas framebuffer can be on this OpenGL (16384 on llvmpipe).
 "$PY" "$PIXELS" make stripes "$SCRATCH/wide.bmp" 16385 1
+
+# refused_load NAME TEXT: "&Load Image..." with the file NAME gives an alert saying TEXT.
+refused_load() {
+  local before
+  before=$(toplevels)
+  open_chooser alt+l "Open File?"
+  choose_file "Open File?" "$1"
+  expect_alert "$before" "$2"
+}
+
 start_x
 start_app
 
@@ -37,18 +47,12 @@ expect_screen 10 "the source view shows the picture, top-left anchored" shot-vs-
 expect_screen 10 "the canvas is black" shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0
 
 # A file that is no BMP: the alert, then everything as it was.
-before=$(toplevels)
-keys "$MAIN" alt+l
-choose_file "Open File?" junk.bmp
-expect_alert "$before" "Can't load bitmap file"
+refused_load junk.bmp "Can't load bitmap file"
 check "the window keeps its size after a failed load" has_size "$MAIN" 240 115
 expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
 # A picture too wide for the canvas is refused before anything is replaced.
-before=$(toplevels)
-keys "$MAIN" alt+l
-choose_file "Open File?" wide.bmp
-expect_alert "$before" "at most"
+refused_load wide.bmp "at most"
 check "the window keeps its size after the refused picture" has_size "$MAIN" 240 115
 expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
@@ -100,10 +104,7 @@ check "the saved painting is all black" "$PY" "$PIXELS" bmp-solid "$SCRATCH/save
 # instead of freezing the program; with a reader the painting goes through the pipe
 # (this shell holds it open for reading; the 120 x 90 file fits in the pipe's buffer).
 mkfifo "$SCRATCH/pipe.bmp"
-before=$(toplevels)
-keys "$MAIN" alt+l
-choose_file "Open File?" pipe.bmp
-expect_alert "$before" "not a regular file"
+refused_load pipe.bmp "not a regular file"
 before=$(toplevels)
 keys "$MAIN" alt+s
 choose_file "Save File?" pipe.bmp

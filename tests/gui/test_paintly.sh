@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
 SEED=4321
-BATCH="$(dirname "$APP")/velmorant-batch"
-[ -x "$BATCH" ] || { echo "FAIL: no velmorant-batch beside the program"; exit 1; }
+find_batch
 start_x
 
 # run_expressionist OUT: "&Paintly...", "Expressionist" (Alt+e in the dialog), "&Run",

@@ -1,0 +1,280 @@
+#include "canvas/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "canvas/BandWorkers.h"
+#include "canvas/LineShape.h"
+
+namespace {
+constexpr uint32_t kClearedDepth = 0xffffff;
+// A full queue is filled at once: it bounds memory for huge passes, and is large enough
+// that waking the threads costs little against the work.
+constexpr size_t kMaxQueued = 8192;
+// Below this many rows of queued work, one thread fills it (a mouse dab): waking the
+// others would cost more than it saves.
+constexpr int kMinRowsPerBand = 48;
+
+// The view's projection maps z to window depth (1 - z) / 2: a larger z lies nearer.
+double WindowDepth(float z) { return (1.0 - static_cast<double>(z)) * 0.5; }
+
+// Picture coordinate to snapped window coordinate (the spec'd 0.375 offset, as OpenGL
+// added it in single precision).
+double Window(float v) { return SnapCoordinate(static_cast<double>(v + 0.375f)); }
+
+int ClampInt(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (v > hi) return hi;
+  return static_cast<int>(v);
+}
+}  // namespace
+
+void PixelRect::Add(const PixelRect& r) {
+  if (r.Empty()) return;
+  if (Empty()) {
+    *this = r;
+    return;
+  }
+  x0 = std::min(x0, r.x0);
+  y0 = std::min(y0, r.y0);
+  x1 = std::max(x1, r.x1);
+  y1 = std::max(y1, r.y1);
+}
+
+Canvas::Canvas() = default;
+Canvas::~Canvas() = default;
+
+bool Canvas::Create(int w, int h, std::string* error) {
+  Destroy();
+  if (w <= 0 || h <= 0) {
+    if (error) *error = "The canvas needs a picture of at least one pixel.";
+    return false;
+  }
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  try {
+    rgb_.assign(n * 3, 0);
+    depth_.assign(n, kClearedDepth);
+  } catch (const std::bad_alloc&) {
+    Destroy();
+    if (error)
+      *error = "There is not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) + " canvas.";
+    return false;
+  }
+  width_ = w;
+  height_ = h;
+  MarkAll();
+  return true;
+}
+
+void Canvas::Destroy() {
+  queue_.clear();
+  vertices_.clear();
+  queuedArea_ = PixelRect();
+  changed_ = PixelRect();
+  std::vector<uint8_t>().swap(rgb_);
+  std::vector<uint32_t>().swap(depth_);
+  width_ = height_ = 0;
+}
+
+void Canvas::SetThreads(int threads) {
+  if (threads <= 0) threads = BandWorkers::HardwareThreads();
+  if (workers_ && workers_->threads() == threads) return;
+  Flush();
+  workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
+}
+
+int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
+
+void Canvas::MarkAll() { changed_ = {0, 0, width_, height_}; }
+
+void Canvas::Upload(const uint8_t* rgb) {
+  if (!valid()) return;
+  Flush();
+  std::memcpy(rgb_.data(), rgb, rgb_.size());
+  MarkAll();
+}
+
+void Canvas::ReadBack(uint8_t* rgb) {
+  if (!valid()) return;
+  Flush();
+  std::memcpy(rgb, rgb_.data(), rgb_.size());
+}
+
+const uint8_t* Canvas::pixels() {
+  Flush();
+  return rgb_.data();
+}
+
+void Canvas::Fill(uint8_t r, uint8_t g, uint8_t b) {
+  if (!valid()) return;
+  Flush();
+  for (size_t i = 0; i < rgb_.size(); i += 3) {
+    rgb_[i] = r;
+    rgb_[i + 1] = g;
+    rgb_[i + 2] = b;
+  }
+  MarkAll();
+}
+
+void Canvas::ClearDepth() {
+  if (!valid()) return;
+  Flush();
+  std::fill(depth_.begin(), depth_.end(), kClearedDepth);
+}
+
+void Canvas::SetDepthTest(bool on) { depthTest_ = on; }
+
+PixelRect Canvas::TakeChanged() {
+  Flush();
+  PixelRect r = changed_;
+  changed_ = PixelRect();
+  return r;
+}
+
+void Canvas::SetColor(const uint8_t rgba[4]) { std::copy(rgba, rgba + 4, color_); }
+
+void Canvas::SetPointSize(float size) {
+  // Aliased points are squares of the size rounded to a whole pixel, at least one.
+  pointSize_ = std::max(1.0f, std::floor(size + 0.5f));
+}
+
+void Canvas::SetLineWidth(float width) { lineWidth_ = width; }
+
+double* Canvas::QueuePolygon(int count, const DepthPlane& depth, double ymin, double ymax) {
+  if (queue_.size() >= kMaxQueued) Flush();
+  Queued q;
+  q.firstVertex = vertices_.size();
+  q.count = count;
+  std::copy(color_, color_ + 4, q.rgba);
+  q.depth = depth;
+  q.depthTest = depthTest_;
+  q.ymin = ymin;
+  q.ymax = ymax;
+  queue_.push_back(q);
+  vertices_.resize(vertices_.size() + 2 * static_cast<size_t>(count));
+  return &vertices_[q.firstVertex];
+}
+
+void Canvas::QueueQuad(const double* xy, const DepthPlane& depth) {
+  double ymin = xy[1], ymax = xy[1], xmin = xy[0], xmax = xy[0];
+  for (int i = 1; i < 4; ++i) {
+    xmin = std::min(xmin, xy[2 * i]);
+    xmax = std::max(xmax, xy[2 * i]);
+    ymin = std::min(ymin, xy[2 * i + 1]);
+    ymax = std::max(ymax, xy[2 * i + 1]);
+  }
+  if (!std::isfinite(xmin + xmax + ymin + ymax)) return;
+  std::copy(xy, xy + 8, QueuePolygon(4, depth, ymin, ymax));
+  queuedArea_.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
+                   ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+}
+
+void Canvas::Point(float x, float y, float z) {
+  // Its edges fall at .375 / .875 for whole coordinates: never on a pixel centre.
+  const float h = pointSize_ * 0.5f;
+  const double xy[8] = {Window(x - h), Window(y - h), Window(x + h), Window(y - h),
+                        Window(x + h), Window(y + h), Window(x - h), Window(y + h)};
+  QueueQuad(xy, DepthPlane{WindowDepth(z), 0, 0});
+}
+
+void Canvas::Line(float x1, float y1, float z1, float x2, float y2, float z2) {
+  const float w = std::max(1.0f, std::floor(lineWidth_ + 0.5f));
+  double xy[8];
+  LineParallelogram(x1 + 0.375f, y1 + 0.375f, x2 + 0.375f, y2 + 0.375f, w, xy);
+  for (double& v : xy) v = SnapCoordinate(v);
+  // Depth runs along the major axis from one end to the other.
+  const bool xMajor = XMajorLine(x1, y1, x2, y2);
+  DepthPlane depth{WindowDepth(z1), 0, 0};
+  const double d1 = WindowDepth(z1), d2 = WindowDepth(z2);
+  const double a = xMajor ? Window(x1) : Window(y1), b = xMajor ? Window(x2) : Window(y2);
+  if (d1 != d2 && a != b) {
+    const double slope = (d2 - d1) / (b - a);
+    depth.d0 = d1 - slope * a;
+    (xMajor ? depth.dx : depth.dy) = slope;
+  }
+  QueueQuad(xy, depth);
+}
+
+void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount) {
+  if (rimCount < 2) return;
+  // A closed rim (last vertex repeating the first) is the polygon; an open one is
+  // closed through the centre, as its triangle fan would be.
+  int n = rimCount;
+  const bool closed = rimXY[0] == rimXY[2 * (n - 1)] && rimXY[1] == rimXY[2 * (n - 1) + 1];
+  if (closed) --n;
+  const int count = closed ? n : n + 1;
+  if (count < 3) return;
+  double ymin = 0, ymax = 0, xmin = 0, xmax = 0;
+  double* v = QueuePolygon(count, DepthPlane{WindowDepth(z), 0, 0}, 0, 0);
+  double* out = v;
+  if (!closed) {
+    *out++ = Window(cx);
+    *out++ = Window(cy);
+  }
+  for (int i = 0; i < n; ++i) {
+    *out++ = Window(cx + rimXY[2 * i]);
+    *out++ = Window(cy + rimXY[2 * i + 1]);
+  }
+  xmin = xmax = v[0];
+  ymin = ymax = v[1];
+  for (int i = 1; i < count; ++i) {
+    xmin = std::min(xmin, v[2 * i]);
+    xmax = std::max(xmax, v[2 * i]);
+    ymin = std::min(ymin, v[2 * i + 1]);
+    ymax = std::max(ymax, v[2 * i + 1]);
+  }
+  if (!std::isfinite(xmin + xmax + ymin + ymax)) {
+    vertices_.resize(queue_.back().firstVertex);
+    queue_.pop_back();
+    return;
+  }
+  queue_.back().ymin = ymin;
+  queue_.back().ymax = ymax;
+  queuedArea_.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
+                   ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+}
+
+void Canvas::FillBand(int rowBegin, int rowEnd) {
+  RasterTarget target;
+  target.rgb = rgb_.data();
+  target.depth = depth_.data();
+  target.width = width_;
+  target.height = height_;
+  target.rowBegin = rowBegin;
+  target.rowEnd = rowEnd;
+  RasterPrimitive p;
+  for (const Queued& q : queue_) {
+    if (q.ymax < rowBegin || q.ymin > rowEnd) continue;
+    p.xy = &vertices_[q.firstVertex];
+    p.count = q.count;
+    std::copy(q.rgba, q.rgba + 4, p.rgba);
+    p.depth = q.depth;
+    p.depthTest = q.depthTest;
+    FillPolygon(target, p);
+  }
+}
+
+void Canvas::Flush() {
+  if (queue_.empty()) return;
+  if (valid()) {
+    const PixelRect area = queuedArea_;
+    const int rows = area.y1 - area.y0;
+    const int threads = workers_ ? workers_->threads() : 1;
+    const int bands = std::max(1, std::min(threads, rows / kMinRowsPerBand));
+    if (bands <= 1 || !workers_) {
+      FillBand(0, height_);
+    } else {
+      workers_->Run(bands, [&](int band) {
+        const int begin = area.y0 + static_cast<int>(static_cast<long long>(rows) * band / bands);
+        const int end = area.y0 + static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
+        FillBand(begin, end);
+      });
+    }
+    changed_.Add(area);
+  }
+  queue_.clear();
+  vertices_.clear();
+  queuedArea_ = PixelRect();
+}

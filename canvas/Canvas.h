@@ -1,0 +1,99 @@
+// Canvas: the painting in memory, and the one rasteriser that paints it.
+// Colour is RgbImage layout (3 bytes a pixel, row 0 at the bottom); depth is 24 bits a
+// pixel. Brushes and Paintly draw through PaintSurface in picture coordinates; the canvas
+// adds the 0.375 offset, snaps vertices to 1/256 pixel and fills points (squares of the
+// rounded size), lines (parallelograms of the rounded width, depth interpolated) and
+// discs (the given convex polygon) by pixel centre, blending source alpha. Primitives are
+// queued and filled on Flush (or when the queue is full) by every thread in horizontal
+// bands; each pixel sees the primitives in the order they were sent, so every thread
+// count paints the same bytes. Reading the pixels, Upload, Fill and the depth calls
+// flush first. Not thread-safe: one owner calls it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/PaintSurface.h"
+#include "canvas/Raster.h"
+
+class BandWorkers;
+
+// A rectangle of pixels: columns x0 .. x1 - 1, rows y0 .. y1 - 1 (row 0 at the bottom).
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  void Add(const PixelRect& r);
+};
+
+class Canvas : public PaintSurface {
+ public:
+  Canvas();
+  ~Canvas() override;
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // (Re)makes a black w x h canvas. False, with the canvas left empty and *error saying
+  // why, when the sides are not positive or the memory cannot be had.
+  bool Create(int w, int h, std::string* error);
+  void Destroy();
+  bool valid() const { return width_ > 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Threads that fill each flush (1 = the caller only); 0 or less means every core.
+  void SetThreads(int threads);
+  int threads() const;
+
+  void Upload(const uint8_t* rgb);   // the whole painting onto the canvas
+  void ReadBack(uint8_t* rgb);       // the canvas into a painting
+  const uint8_t* pixels();           // flushed colour, RgbImage layout
+  void Fill(uint8_t r, uint8_t g, uint8_t b);
+  void ClearDepth();
+  void SetDepthTest(bool on);
+
+  // The part of the canvas changed since the last call (what a view must show anew).
+  PixelRect TakeChanged();
+
+  // Kept for callers that reported driver errors; the memory canvas has none.
+  std::string TakeError() { return std::string(); }
+
+  // PaintSurface
+  void SetColor(const uint8_t rgba[4]) override;
+  void SetPointSize(float size) override;
+  void Point(float x, float y, float z) override;
+  void SetLineWidth(float width) override;
+  void Line(float x1, float y1, float z1, float x2, float y2, float z2) override;
+  void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) override;
+  void Flush() override;
+
+ private:
+  struct Queued {
+    size_t firstVertex;
+    int count;
+    uint8_t rgba[4];
+    DepthPlane depth;
+    bool depthTest;
+    double ymin, ymax;
+  };
+
+  double* QueuePolygon(int count, const DepthPlane& depth, double ymin, double ymax);
+  void QueueQuad(const double* xy, const DepthPlane& depth);
+  void FillBand(int rowBegin, int rowEnd);
+  void MarkAll();
+
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> rgb_;
+  std::vector<uint32_t> depth_;
+  bool depthTest_ = false;
+  float pointSize_ = 1.0f;
+  float lineWidth_ = 1.0f;
+  uint8_t color_[4] = {0, 0, 0, 255};
+
+  std::vector<Queued> queue_;
+  std::vector<double> vertices_;
+  PixelRect queuedArea_;
+  PixelRect changed_;
+  std::unique_ptr<BandWorkers> workers_;
+};

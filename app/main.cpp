@@ -1,7 +1,8 @@
 // Velmorant: a painterly rendering program. Starts the document and the user interface
 // and runs the toolkit's event loop until every window is closed.
 // VELMORANT_SEED=<number> seeds the random generator (to compare with velmorant-batch);
-// otherwise it is seeded from the clock. Command-line arguments are ignored.
+// otherwise it is seeded from the clock. VELMORANT_THREADS=<number> sets the threads
+// that paint the canvas (default: every core). Command-line arguments are ignored.
 #include <FL/Fl.H>
 
 #include <cerrno>
@@ -11,26 +12,31 @@
 #include "app/PainterUI.h"
 #include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "views/PaintView.h"
 
 namespace {
-bool SeedFromEnvironment() {
-  const char* text = std::getenv("VELMORANT_SEED");
+// A whole number from the environment no larger than `max`, or false.
+bool NumberFromEnvironment(const char* name, unsigned long long max, unsigned long long& value) {
+  const char* text = std::getenv(name);
   if (!text || !*text) return false;
   char* end = nullptr;
   errno = 0;
-  const unsigned long long seed = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || seed > UINT32_MAX) return false;
-  SeedRandom(static_cast<uint32_t>(seed));
-  return true;
+  value = std::strtoull(text, &end, 10);
+  return errno == 0 && *end == '\0' && value <= max;
 }
 }  // namespace
 
 int main(int, char**) {
-  if (!SeedFromEnvironment()) SeedRandomFromClock();
+  unsigned long long number = 0;
+  if (NumberFromEnvironment("VELMORANT_SEED", UINT32_MAX, number))
+    SeedRandom(static_cast<uint32_t>(number));
+  else
+    SeedRandomFromClock();
   PainterUI* ui = new PainterUI;
   PaintDocument* document = new PaintDocument(&ui->brush);
   ui->SetDocument(document);
   document->SetHost(ui);
+  ui->paintView->SetThreads(NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0);
   Fl::visual(FL_DOUBLE | FL_INDEX);
   ui->Show();
   return Fl::run();

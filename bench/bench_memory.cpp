@@ -9,8 +9,7 @@
 
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
-#include "canvas/GlCanvas.h"
-#include "canvas/HeadlessGl.h"
+#include "canvas/Canvas.h"
 #include "document/Bmp.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
@@ -61,13 +60,8 @@ int main(int argc, char** argv) {
   std::remove(path.c_str());
   Report("after loading (reading + maps)");
 
-  HeadlessGl gl;
   std::string error;
-  if (!gl.Create(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  GlCanvas canvas;
+  Canvas canvas;
   if (!canvas.Create(w, h, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -1,7 +1,7 @@
-// Times a whole Paintly run of every preset on photo-like pictures of three sizes, headless,
-// and prints per layer the blur, the grid pass with the strokes, the read-back (which also
-// waits for the queued drawing), the strokes and discs, and the total.
-// Usage: bench_paintly [WxH ...] [--seed N]
+// Times a whole Paintly run of every preset on photo-like pictures of three sizes and
+// prints per layer the blur, the grid pass with the strokes, the copy into the painting,
+// the strokes and discs, and the total.
+// Usage: bench_paintly [WxH ...] [--seed N] [--threads N]
 #include <time.h>
 
 #include <cstdio>
@@ -13,8 +13,7 @@
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/Random.h"
-#include "canvas/GlCanvas.h"
-#include "canvas/HeadlessGl.h"
+#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
@@ -37,48 +36,29 @@ double CpuSeconds(clockid_t clock) {
 int main(int argc, char** argv) {
   std::vector<Size> sizes;
   uint32_t seed = 1;
+  int threads = 0;
   for (int i = 1; i < argc; ++i) {
     Size s{};
-    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+      threads = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
       seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (std::sscanf(argv[i], "%dx%d", &s.w, &s.h) == 2 && s.w > 0 && s.h > 0)
       sizes.push_back(s);
     else {
-      std::fprintf(stderr, "usage: %s [WxH ...] [--seed N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [WxH ...] [--seed N] [--threads N]\n", argv[0]);
       return 2;
     }
   }
   if (sizes.empty()) sizes = {{512, 512}, {1024, 768}, {2048, 1536}};
 
-  HeadlessGl gl;
-  std::string error;
-  if (!gl.Create(&error)) {
-    std::fprintf(stderr, "headless OpenGL: %s\n", error.c_str());
-    return 1;
-  }
-  {
-    // The first drawing in a process compiles llvmpipe's shaders; keep that out of the figures.
-    BrushSettings brushSettings;
-    PaintDocument doc(&brushSettings);
-    doc.SetSourceImage(PhotoLikePicture(128, 96));
-    GlCanvas canvas;
-    if (canvas.Create(128, 96, &error)) {
-      const double start = CpuSeconds(CLOCK_MONOTONIC);
-      for (int style = 0; style < 4; ++style) {
-        PaintlySettings settings;
-        settings.ApplyStyle(style);
-        settings.PrepareForRun();
-        PaintlyEngine().Run(doc, settings.Params(), canvas);
-      }
-      std::printf("warm-up (first drawing compiles the shaders): %.1f ms\n\n", (CpuSeconds(CLOCK_MONOTONIC) - start) * 1e3);
-      canvas.Destroy();
-    }
-  }
   for (const Size& size : sizes) {
     BrushSettings brushSettings;
     PaintDocument doc(&brushSettings);
     if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h))) return 1;
-    GlCanvas canvas;
+    Canvas canvas;
+    canvas.SetThreads(threads);
+    std::string error;
     if (!canvas.Create(size.w, size.h, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
@@ -107,8 +87,6 @@ int main(int argc, char** argv) {
       std::printf("  all layers %46ld %8ld\n\n", strokes, discs);
       std::fflush(stdout);
     }
-    const std::string glError = canvas.TakeError();
-    if (!glError.empty()) std::fprintf(stderr, "%s\n", glError.c_str());
     canvas.Destroy();
   }
   return 0;

@@ -1,7 +1,7 @@
 #include "brushes/AutoPaint.h"
 
 #include "brushes/BrushSettings.h"
-#include "canvas/GlCanvas.h"
+#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 
 namespace {
@@ -34,7 +34,7 @@ bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<vo
   return finished;
 }
 
-bool AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab,
+bool AutoPaint(PaintDocument& doc, Canvas& canvas, const std::function<void()>& afterDab,
                const StopRequest& stop) {
   if (!doc.HasPicture() || !canvas.valid()) return false;
   if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return false;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class GlCanvas;
+class Canvas;
 class PaintDocument;
 class PaintSurface;
 
@@ -25,5 +25,5 @@ bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<vo
 // with the larger random z stays on top, the grid, the canvas read back into
 // doc.painting (also after a stop), depth cleared and off again. Needs the canvas to be
 // the picture's size. False when nothing was painted or a stop request ended it early.
-bool AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab,
+bool AutoPaint(PaintDocument& doc, Canvas& canvas, const std::function<void()>& afterDab,
                const StopRequest& stop = nullptr);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <stdexcept>
 
 #include "canvas/BandWorkers.h"
 #include "canvas/LineShape.h"
@@ -56,7 +56,7 @@ bool Canvas::Create(int w, int h, std::string* error) {
   try {
     rgb_.assign(n * 3, 0);
     depth_.assign(n, kClearedDepth);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // bad_alloc, or a length no vector can have
     Destroy();
     if (error)
       *error = "There is not enough memory for a " + std::to_string(w) + " x " + std::to_string(h) + " canvas.";

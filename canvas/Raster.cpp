@@ -76,8 +76,6 @@ uint32_t QuantizeDepth(double d) {
   return static_cast<uint32_t>(d * kFarDepth + 0.5);
 }
 
-double SnapCoordinate(double v) { return std::nearbyint(v * 256.0) / 256.0; }
-
 void FillPolygon(const RasterTarget& t, const RasterPrimitive& p) {
   const int n = p.count;
   if (n < 3 || !t.rgb) return;
@@ -120,9 +118,14 @@ void FillPolygon(const RasterTarget& t, const RasterPrimitive& p) {
     const bool rightSide = up == ccw;
     int first, last;
     CentreRange(std::min(y0, y1), std::max(y0, y1), rowFirst, rowLast, first, last);
+    const double dx = x1 - x0, dy = y1 - y0, slope = dx / dy;
     for (int row = first; row < last; ++row) {
-      // Written from the snapped endpoints so an exact crossing stays exact.
-      const double x = x0 + ((row + 0.5) - y0) * (x1 - x0) / (y1 - y0);
+      const double t = (row + 0.5) - y0;
+      double x = x0 + t * slope;
+      // Near a pixel centre the rounding of the slope could move the crossing across it:
+      // there the exact quotient decides (a crossing exactly on a centre stays exact).
+      const double f = x - std::floor(x);
+      if (std::fabs(f - 0.5) < 1e-7) x = x0 + t * dx / dy;
       Span& s = spans[row - rowFirst];
       if (rightSide)
         s.right = std::min(s.right, x);

@@ -35,7 +35,14 @@ struct RasterPrimitive {
 // Window depth to the stored 24-bit value (rounded, clamped to 0..1).
 uint32_t QuantizeDepth(double d);
 
-// Snaps a window coordinate to the rasteriser's 1/256-pixel grid.
-double SnapCoordinate(double v);
+// Snaps a window coordinate to the rasteriser's 1/256-pixel grid, ties to even. Adding
+// and taking away 1.5 * 2^52 rounds in the FPU's default mode without a library call;
+// values too large for that are whole multiples of 1/256 already (or not numbers).
+inline double SnapCoordinate(double v) {
+  constexpr double kRound = 6755399441055744.0;
+  const double scaled = v * 256.0;
+  if (!(scaled < 4503599627370496.0 && scaled > -4503599627370496.0)) return v;
+  return ((scaled + kRound) - kRound) / 256.0;
+}
 
 void FillPolygon(const RasterTarget& target, const RasterPrimitive& p);

@@ -1,6 +1,7 @@
 #include "document/PaintDocument.h"
 
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "analysis/ImageAnalysis.h"
@@ -68,16 +69,30 @@ int PaintDocument::SetSourceImage(RgbImage picture) {
     Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
     return 0;
   }
-  if (w > maxPictureSide_ || h > maxPictureSide_) {
-    Alert(std::string(kCantLoad) + "\n\nThe picture is " + std::to_string(w) + " x " + std::to_string(h) +
-          " pixels; the canvas can hold at most " + std::to_string(maxPictureSide_) + " pixels a side.");
+  // Everything new is made before anything old goes, so a picture too large for the
+  // memory leaves the loaded one as it was.
+  std::vector<uint8_t> newPainting, newLuminance, newEdges;
+  std::vector<float> blurred, gx, gy, magnitude;
+  try {
+    newPainting.assign(PixelCount(w, h) * 3, 0);
+    ComputeMaps(picture.pixels, w, h, newLuminance, blurred, gx, gy, magnitude);
+    newEdges.assign(PixelCount(w, h) * 3, 0);
+  } catch (const std::bad_alloc&) {
+    Alert(std::string(kCantLoad) + "\n\nThere is not enough memory for a " + std::to_string(w) + " x " +
+          std::to_string(h) + " picture.");
     return 0;
   }
+  ThresholdEdges(magnitude.data(), settings->edgeThreshold, newEdges.data(), w, h);
   width = paintWidth = w;
   height = paintHeight = h;
   sourceImage = std::move(picture.pixels);
-  Release(painting);
-  painting.assign(PixelCount(w, h) * 3, 0);
+  painting = std::move(newPainting);
+  luminance = std::move(newLuminance);
+  blurredLuminance = std::move(blurred);
+  gradientX = std::move(gx);
+  gradientY = std::move(gy);
+  gradientMagnitude = std::move(magnitude);
+  edgeImage = std::move(newEdges);
 
   Release(anotherImage);
   Release(anotherBlurredLuminance);
@@ -85,12 +100,16 @@ int PaintDocument::SetSourceImage(RgbImage picture) {
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
-
-  ComputeMaps(sourceImage, w, h, luminance, blurredLuminance, gradientX, gradientY, gradientMagnitude);
-  edgeImage.assign(PixelCount(w, h) * 3, 0);
-  ThresholdEdges(gradientMagnitude.data(), settings->edgeThreshold, edgeImage.data(), w, h);
   if (host_) host_->PictureLoaded(w, h);
   return 1;
+}
+
+void PaintDocument::ReleaseBrushMaps() {
+  Release(luminance);
+  Release(blurredLuminance);
+  Release(gradientX);
+  Release(gradientY);
+  Release(gradientMagnitude);
 }
 
 int PaintDocument::LoadEdgeImage(const std::string& path) {
@@ -140,7 +159,7 @@ int PaintDocument::SaveImage(const std::string& path) {
 }
 
 void PaintDocument::RecomputeEdges() {
-  if (!HasPicture()) return;
+  if (!HasPicture() || gradientMagnitude.size() != PixelCount(width, height)) return;
   ThresholdEdges(gradientMagnitude.data(), settings->edgeThreshold, edgeImage.data(), width, height);
 }
 

@@ -31,8 +31,6 @@ class PaintDocument {
   ~PaintDocument();
 
   void SetHost(DocumentHost* host) { host_ = host; }
-  // Pictures with a side above this are refused at load (the canvas cannot hold them).
-  void SetMaxPictureSide(int side) { maxPictureSide_ = side; }
 
   int LoadImage(const std::string& path);
   int LoadEdgeImage(const std::string& path);
@@ -44,6 +42,9 @@ class PaintDocument {
   // Writes the painting as a 24-bit BMP. 1 on success; 0 (after an alert) otherwise,
   // an existing file of that name left untouched.
   int SaveImage(const std::string& path);
+  // Frees the luminance and gradient maps, which only the brushes read (a headless
+  // Paintly run does not need them). The edge image stays.
+  void ReleaseBrushMaps();
   // "Do it": recomputes the edge image from the gradient with settings->edgeThreshold.
   void RecomputeEdges();
 
@@ -80,6 +81,5 @@ class PaintDocument {
   void Alert(const std::string& message);
 
   DocumentHost* host_ = nullptr;
-  int maxPictureSide_ = 16384;
   std::unique_ptr<Brush> brushes_[kBrushCount];
 };

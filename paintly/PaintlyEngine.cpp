@@ -28,7 +28,7 @@ constexpr double kPresentInterval = 1.0 / 60.0;
 float RoundCoordinate(float v) { return std::trunc(v + 0.5f); }
 }  // namespace
 
-bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& canvas, Present present,
+bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, Present present,
                         PaintlyStats* stats) {
   const double runStart = Now();
   const int w = doc.width, h = doc.height;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "canvas/GlCanvas.h"
+#include "canvas/Canvas.h"
 #include "canvas/PaintSurface.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyImages.h"
@@ -45,7 +45,7 @@ class PaintlyEngine {
   // Paints `doc`'s source into `canvas` (a framebuffer of the picture's size, context
   // current) and leaves the result in doc.painting. False, with nothing changed, when the
   // document has no picture or the canvas is not of its size.
-  bool Run(PaintDocument& doc, const PaintlyParams& p, GlCanvas& canvas, Present present = nullptr,
+  bool Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, Present present = nullptr,
            PaintlyStats* stats = nullptr);
 
   // The steps below draw through any PaintSurface and need no OpenGL.

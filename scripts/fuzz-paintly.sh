@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the Paintly engine fuzzer with clang (libFuzzer, ASan, UBSan) and runs it on a
-# headless (EGL, llvmpipe) canvas.
+# memory canvas.
 # Usage: scripts/fuzz-paintly.sh [seconds=600] [build-dir=build-fuzzp] [libFuzzer flags...]
 # Crashes land in <build-dir>/artifacts; the corpus grows in <build-dir>/corpus, seeded
 # with the committed one (tests/fuzz/corpus-paintly). FUZZ_PAINTLY_SHOW=1 makes the
@@ -13,9 +13,9 @@ mkdir -p "$out/corpus" "$out/artifacts"
 
 sources=("$root"/document/*.cpp "$root"/analysis/*.cpp "$root"/brushes/*.cpp "$root"/paintly/*.cpp
   "$root"/canvas/*.cpp)
-flags=(-std=c++17 -g -O1 -I"$root" -DGL_GLEXT_PROTOTYPES -Wall -Wextra)
+flags=(-std=c++17 -g -O1 -I"$root" -Wall -Wextra)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -lEGL -lOpenGL -o "$out/fuzz_paintly"
+  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -pthread -o "$out/fuzz_paintly"
 
 cp -n "$root"/tests/fuzz/corpus-paintly/* "$out/corpus/" 2>/dev/null || true
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, pixel (headless OpenGL)
+# Installs what is missing, builds, and runs every test: unit, pixel (the memory canvas)
 # and GUI (each GUI test starts its own Xvfb). Then the same tests again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run.
 set -euo pipefail

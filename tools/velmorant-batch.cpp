@@ -18,8 +18,7 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/Random.h"
-#include "canvas/GlCanvas.h"
-#include "canvas/HeadlessGl.h"
+#include "canvas/Canvas.h"
 #include "document/Bmp.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
@@ -98,6 +97,7 @@ struct Args {
   double size = 10, lineWidth = 1, lineAngle = 0, spacing = 4;
   double brushAlpha = 1, edgeThreshold = 200;
   std::string direction = "slider", edgeClipping = "on", sizeRand = "on";
+  double threads = 0;
   bool verbose = false;
 };
 
@@ -159,6 +159,7 @@ void DefineOptions(CLI::App& app, Args& a, Given& g) {
 
   Ranged(app.add_option("--edge-threshold", a.edgeThreshold, "\"Edge Threshold\" of the edge image used for clipping (default 200)"), 0, 500, true);
   g.seed = Ranged(app.add_option("--seed", a.seed, "Seed for a reproducible painting (default: from the clock)"), 0, 4294967295.0, true);
+  Ranged(app.add_option("--threads", a.threads, "Threads that fill the canvas (default 0: every core)"), 0, 256, true);
   app.add_flag("-v,--verbose", a.verbose, "Print per-layer times and stroke counts to standard error");
   app.footer("Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.");
 }
@@ -243,21 +244,14 @@ int main(int argc, char** argv) {
   std::string reason;
   if (!ReadBMPFile(args.in, picture, &reason)) return Fail(kFileError, "cannot read " + args.in + ": " + reason);
 
-  // Kept to the end of the process: tearing the context down only costs time, and Mesa
-  // does not free everything it allocated when it is torn down.
-  static HeadlessGl* const gl = new HeadlessGl;
-  if (!gl->Create(&reason)) return Fail(kFileError, "no OpenGL to paint with: " + reason);
-  const int maxSide = GlCanvas::MaxSide();
-  if (picture.width > maxSide || picture.height > maxSide)
-    return Fail(kFileError, args.in + " is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                                " pixels; the canvas can hold at most " + std::to_string(maxSide) + " pixels a side");
-
   BrushSettings brush;
   BrushFromArgs(args, brush);
   PaintDocument doc(&brush);
-  doc.SetMaxPictureSide(maxSide);
   if (!doc.SetSourceImage(std::move(picture))) return Fail(kFileError, "cannot use " + args.in);
-  GlCanvas canvas;
+  // Paintly works from the source and the edge image alone.
+  if (!brushMode) doc.ReleaseBrushMaps();
+  Canvas canvas;
+  canvas.SetThreads(static_cast<int>(args.threads));
   if (!canvas.Create(doc.width, doc.height, &reason)) return Fail(kFileError, reason);
 
   if (given.seed->count())
@@ -281,9 +275,7 @@ int main(int argc, char** argv) {
     engine.Run(doc, PaintlyFromArgs(args, given), canvas, nullptr, &stats);
     if (args.verbose) PrintStats(stats);
   }
-  const std::string glError = canvas.TakeError();
   canvas.Destroy();
-  if (!glError.empty()) return Fail(kFileError, "painting failed: " + glError);
 
   if (!WriteBMPFile(args.out, doc.width, doc.height, doc.painting.data(), &reason))
     return Fail(kFileError, "cannot write " + args.out + ": " + reason);

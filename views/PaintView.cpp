@@ -99,10 +99,11 @@ void PaintView::SetUp() {
 }
 
 void PaintView::PrepareCanvas() {
-  // The framebuffer dies with the context; a new picture needs one of its own size.
-  if (!context_valid()) canvasStale_ = true;
+  // The texture dies with the context; a new picture needs a canvas of its own size.
+  if (!context_valid()) texture_.Reset();
   if (!canvasStale_ || !document_->HasPicture()) return;
   canvasStale_ = false;
+  texture_.Reset();
   std::string error;
   if (!canvas_.Create(document_->paintWidth, document_->paintHeight, &error)) {
     if (pendingError_.empty()) pendingError_ = error;
@@ -111,12 +112,16 @@ void PaintView::PrepareCanvas() {
   canvas_.Upload(document_->painting.data());
 }
 
+void PaintView::ShowCanvas() {
+  PaintingTexture::View view;
+  view.width = w();
+  view.height = h();
+  texture_.Update(canvas_.pixels(), canvas_.width(), canvas_.height(), view, canvas_.TakeChanged());
+  texture_.Draw();
+}
+
 void PaintView::draw() {
   if (!document_) return;
-  if (!maxSideGiven_) {
-    document_->SetMaxPictureSide(GlCanvas::MaxSide());
-    maxSideGiven_ = true;
-  }
   if (!valid()) SetUp();
   PrepareCanvas();
   const bool ready = document_->HasPicture() && canvas_.valid() && canvas_.width() == document_->paintWidth &&
@@ -130,7 +135,7 @@ void PaintView::draw() {
   }
   glClear(GL_COLOR_BUFFER_BIT);
   if (ready) {
-    canvas_.PresentTo(w(), h());
+    ShowCanvas();
     if (lineShowing_) DrawDirectionLine();
   }
   CheckErrors();
@@ -139,7 +144,7 @@ void PaintView::draw() {
 void PaintView::Perform(const CanvasEvent& event) {
   PaintDocument& doc = *document_;
   const int code = event.code, ex = event.x, ey = event.y;
-  // The framebuffer is the picture, top row at the window's top edge.
+  // The picture's top row is at the window's top edge.
   const int px = ex, py = doc.paintHeight - ey;
   switch (code) {
     case kStrokeBegin:
@@ -213,7 +218,7 @@ void PaintView::DrawDirectionLine() {
 
 void PaintView::Present() {
   glClear(GL_COLOR_BUFFER_BIT);
-  canvas_.PresentTo(w(), h());
+  ShowCanvas();
   swap_buffers();
 }
 
@@ -244,8 +249,6 @@ bool PaintView::StopRequested() {
 }
 
 void PaintView::CheckErrors() {
-  std::string error = canvas_.TakeError();
-  if (pendingError_.empty()) pendingError_ = std::move(error);
   if (pendingError_.empty()) return;
   if (reporting_) {
     // One alert at a time; the rest still reach the terminal.

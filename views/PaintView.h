@@ -1,6 +1,7 @@
 // PaintView: the canvas, the left half of the main window.
-// The painting lives in a framebuffer (GlCanvas) of the picture's size; every draw shows
-// it top-left with grey around and the red direction line on top. Input never draws:
+// The painting lives in memory (Canvas, filled by the CPU rasteriser); every draw shows
+// it top-left through a texture of the part in view, grey around and the red direction
+// line on top. Input never draws:
 // handle() and the Start... calls post one event into a one-slot mailbox (EventMailbox)
 // and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6
 // direction line, 7 automatic pass, 8 Paintly run; Escape stops the last two). A stroke
@@ -13,9 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "canvas/GlCanvas.h"
+#include "canvas/Canvas.h"
 #include "paintly/PaintlyEngine.h"
 #include "views/EventMailbox.h"
+#include "views/PaintingTexture.h"
 
 class PaintDocument;
 class PainterUI;
@@ -32,6 +34,8 @@ class PaintView : public Fl_Gl_Window {
   // events still waiting (they refer to the canvas that was) are dropped.
   void PictureChanged();
   void StartAutoPaint();
+  // Threads the canvas fills with (0: every core); VELMORANT_THREADS sets it at start.
+  void SetThreads(int threads) { canvas_.SetThreads(threads); }
   void StartPaintly();
 
   int handle(int event) override;
@@ -45,6 +49,7 @@ class PaintView : public Fl_Gl_Window {
   void LineEnded(int ex, int ey);
   void DrawDirectionLine();
   void Present();
+  void ShowCanvas();
   std::function<void()> Presenter();
   // Polled by the automatic pass and Paintly while they run inside draw(): true once the
   // user has pressed Escape (the key is taken out of the queue; nothing else is touched).
@@ -54,10 +59,10 @@ class PaintView : public Fl_Gl_Window {
 
   PaintDocument* document_ = nullptr;
   PainterUI* ui_ = nullptr;
-  GlCanvas canvas_;
+  Canvas canvas_;
+  PaintingTexture texture_;
   PaintlyEngine paintly_;
   bool canvasStale_ = true;
-  bool maxSideGiven_ = false;
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;

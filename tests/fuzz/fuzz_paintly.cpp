@@ -16,8 +16,7 @@
 
 #include "brushes/BrushSettings.h"
 #include "brushes/Random.h"
-#include "canvas/GlCanvas.h"
-#include "canvas/HeadlessGl.h"
+#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
@@ -155,9 +154,9 @@ RgbImage DecodePicture(Bytes& in, int w, int h, bool fromBytes, uint32_t seed) {
   return img;
 }
 
-// The canvas with every primitive checked on its way to OpenGL. Run draws through
+// The canvas with every primitive checked on its way to the rasteriser. Run draws through
 // PaintSurface, so these overrides see each disc and line the engine places.
-class CheckedCanvas : public GlCanvas {
+class CheckedCanvas : public Canvas {
  public:
   bool strict = false;  // parameters within the dialog's ranges: geometry is checked
   int strokeType = 0;
@@ -170,9 +169,8 @@ class CheckedCanvas : public GlCanvas {
   double pixels = 0;
 
   // Work bound: one-pixel cells with a negative threshold and long B-spline strokes ask
-  // for hundreds of thousands of discs, seconds of rasterising for llvmpipe. Past 10000
-  // primitives or 2 million covered pixels an input's engine run goes on and is checked,
-  // but nothing more reaches OpenGL.
+  // for hundreds of thousands of discs. Past 10000 primitives or 2 million covered pixels
+  // an input's engine run goes on and is checked, but nothing more is filled.
   bool Afford(float area) {
     constexpr long kMaxPrimitives = 10000;
     constexpr double kMaxPixels = 2e6;
@@ -197,7 +195,7 @@ class CheckedCanvas : public GlCanvas {
         if (!(std::fabs(r - radius) <= 1e-3f * radius + 1e-4f)) Fail("disc rim off the layer radius");
       }
     }
-    if (Afford(3.14159f * radius * radius)) GlCanvas::Disc(cx, cy, z, rimXY, rimCount);
+    if (Afford(3.14159f * radius * radius)) Canvas::Disc(cx, cy, z, rimXY, rimCount);
   }
 
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
@@ -225,18 +223,18 @@ class CheckedCanvas : public GlCanvas {
         }
       }
     }
-    if (Afford(std::hypot(x2 - x1, y2 - y1) * 2.0f * radius)) GlCanvas::Line(x1, y1, z1, x2, y2, z2);
+    if (Afford(std::hypot(x2 - x1, y2 - y1) * 2.0f * radius)) Canvas::Line(x1, y1, z1, x2, y2, z2);
   }
 
   void SetLineWidth(float width) override {
     if (strict && width != 2.0f * radius) Fail("line width is not twice the layer radius");
-    GlCanvas::SetLineWidth(width);
+    Canvas::SetLineWidth(width);
   }
 
   void Point(float x, float y, float z) override {
     ++primitives;
     if (strict) Fail("Paintly draws no points");
-    if (Afford(1.0f)) GlCanvas::Point(x, y, z);
+    if (Afford(1.0f)) Canvas::Point(x, y, z);
   }
 };
 
@@ -272,19 +270,6 @@ void BoundLayers(PaintlyParams& p) {
   }
 }
 
-HeadlessGl& Context() {
-  static HeadlessGl* gl = [] {
-    auto* g = new HeadlessGl;  // lives to the end of the process, like the driver's state
-    std::string error;
-    if (!g->Create(&error)) {
-      std::fprintf(stderr, "fuzz_paintly: no headless OpenGL: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return g;
-  }();
-  return *gl;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -316,7 +301,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (flags & 32) doc.edgeImage.clear();  // a document without one: clip lines see no edges
 
-  if (!Context().MakeCurrent()) Fail("cannot make the OpenGL context current");
   CheckedCanvas canvas;
   std::string error;
   if (!canvas.Create(w, h, &error)) Fail(("canvas: " + error).c_str());
@@ -350,8 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RgbImage shown(w, h);
   canvas.ReadBack(shown.pixels.data());
   if (shown.pixels != doc.painting) Fail("the painting differs from the canvas");
-  const std::string glError = canvas.TakeError();
-  if (!glError.empty()) Fail(("OpenGL: " + glError).c_str());
 
   if (static_cast<long>(stats.layers.size()) > std::max(p.layerCount, 0)) Fail("more layers than asked for");
   long strokes = 0;

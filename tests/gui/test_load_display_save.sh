@@ -10,8 +10,6 @@ setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/small.bmp" 60 40
 "$PY" "$PIXELS" make stripes "$SCRATCH/other.bmp" 120 90
 "$PY" "$PIXELS" make junk "$SCRATCH/junk.bmp" 0 0
-# One pixel wider than the canvas framebuffer can be on this OpenGL (16384 on llvmpipe).
-"$PY" "$PIXELS" make stripes "$SCRATCH/wide.bmp" 16385 1
 
 # refused_load NAME TEXT: "&Load Image..." with the file NAME gives an alert saying TEXT.
 refused_load() {
@@ -49,11 +47,6 @@ expect_screen 10 "the canvas is black" shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90
 # A file that is no BMP: the alert, then everything as it was.
 refused_load junk.bmp "Can't load bitmap file"
 check "the window keeps its size after a failed load" has_size "$MAIN" 240 115
-expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
-
-# A picture too wide for the canvas is refused before anything is replaced.
-refused_load wide.bmp "at most"
-check "the window keeps its size after the refused picture" has_size "$MAIN" 240 115
 expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
 # Alt+e belongs to "Load Edge Image..." (the File menu comes first), so the Display menu

@@ -70,16 +70,19 @@ expect 1 "nope.bmp.*No such file" "$batch" nope.bmp o.bmp
 printf 'hello' >bad.bmp
 expect 1 "bad.bmp: .+" "$batch" bad.bmp o.bmp
 expect 1 "cannot write" "$batch" src.bmp missing-dir/o.bmp
+# Wider than an OpenGL texture may be: painted all the same.
 python3 - <<'PY'
 import struct
-w, h = 16385, 1
+w, h = 16385, 2
 row = (w * 3 + 3) // 4 * 4
 data = bytes(row * h)
 info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
 open('huge.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54) + info + data)
 PY
-expect 1 "16385 x 1.*at most" "$batch" huge.bmp o.bmp
-[ -e o.bmp ] && fail "a failed run wrote an output"
+expect 0 "" "$batch" huge.bmp o.bmp --brush points --seed 1
+[ "$(python3 -c "import struct;d=open('o.bmp','rb').read(26);print(struct.unpack('<ii',d[18:26]))")" = "(16385, 2)" ] ||
+  fail "the wide picture was not painted at its size"
+rm -f o.bmp
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

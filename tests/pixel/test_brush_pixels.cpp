@@ -7,17 +7,17 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/Random.h"
 #include "tests/common/RecordingSurface.h"
-#include "tests/gl/GlFixture.h"
+#include "tests/pixel/CanvasFixture.h"
 
 namespace {
 
 enum { kPoints, kLines, kCircles, kScatteredPoints, kScatteredLines, kScatteredCircles };
 using Pixel = std::pair<int, int>;
 
-class BrushPixelTest : public GlFixture {
+class BrushPixelTest : public CanvasFixture {
  protected:
   void SetUp() override {
-    GlFixture::SetUp();
+    CanvasFixture::SetUp();
     SeedRandom(4242);
   }
   void Dab(int brush, int sx, int sy, int tx, int ty) {

@@ -1,5 +1,6 @@
-// Shared set-up for pixel tests: one headless OpenGL context for the whole test
-// program, a canvas of the picture's size and a document holding the picture.
+// Shared set-up for pixel tests: a canvas of the picture's size and a document holding
+// the picture. The canvas uses two threads unless a test says otherwise, so the banded
+// filling is what every test sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,32 +10,15 @@
 #include <string>
 
 #include "brushes/BrushSettings.h"
-#include "canvas/GlCanvas.h"
-#include "canvas/HeadlessGl.h"
+#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
 
-inline HeadlessGl& SharedHeadlessGl() {
-  static HeadlessGl* gl = [] {
-    auto* g = new HeadlessGl;
-    std::string error;
-    if (!g->Create(&error)) {
-      ADD_FAILURE() << "headless OpenGL: " << error;
-    }
-    return g;
-  }();
-  return *gl;
-}
-
 using Rgb = std::array<uint8_t, 3>;
 
-class GlFixture : public ::testing::Test {
+class CanvasFixture : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SharedHeadlessGl().MakeCurrent()); }
-  void TearDown() override {
-    EXPECT_EQ(canvas.TakeError(), "");
-    canvas.Destroy();
-  }
+  void SetUp() override { canvas.SetThreads(2); }
 
   // Loads `picture` as the source image and makes a black canvas of its size.
   void Load(const RgbImage& picture) {
@@ -57,7 +41,7 @@ class GlFixture : public ::testing::Test {
 
   BrushSettings settings;
   PaintDocument document{&settings};
-  GlCanvas canvas;
+  Canvas canvas;
 };
 
 // A picture with a distinct colour in every pixel: channels from x, y and both.

@@ -8,7 +8,7 @@
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/ReferenceBlur.h"
-#include "tests/gl/GlFixture.h"
+#include "tests/pixel/CanvasFixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ double MeanAbsoluteError(const std::vector<uint8_t>& a, const std::vector<uint8_
   return sum / a.size();
 }
 
-class PaintlyRun : public GlFixture {
+class PaintlyRun : public CanvasFixture {
  protected:
   // A whole run from a fixed generator state; returns the painting.
   std::vector<uint8_t> Paint(const PaintlyParams& p, uint32_t seed, PaintlyEngine::Present present = nullptr,
@@ -155,7 +155,7 @@ TEST_F(PaintlyRun, LaterLayerPaintsOnlyWhereTheCanvasIsStillWrong) {
 // Forwards to the canvas and sends every disc on its own, as immediate mode would.
 class DiscByDisc : public PaintSurface {
  public:
-  explicit DiscByDisc(GlCanvas& c) : c_(c) {}
+  explicit DiscByDisc(Canvas& c) : c_(c) {}
   void SetColor(const uint8_t rgba[4]) override { c_.SetColor(rgba); }
   void SetPointSize(float s) override { c_.SetPointSize(s); }
   void Point(float x, float y, float z) override { c_.Point(x, y, z), c_.Flush(); }
@@ -171,7 +171,7 @@ class DiscByDisc : public PaintSurface {
   void Flush() override { c_.Flush(); }
 
  private:
-  GlCanvas& c_;
+  Canvas& c_;
 };
 
 TEST_F(PaintlyRun, BatchedStrokesGiveTheSamePixelsAsOneByOne) {

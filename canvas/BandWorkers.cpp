@@ -1,13 +1,15 @@
 #include "canvas/BandWorkers.h"
 
 #include <algorithm>
+#include <utility>
 
 BandWorkers::BandWorkers(int threads) {
   threads = std::max(1, std::min(threads, 256));
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 BandWorkers::~BandWorkers() {
+  Wait();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
@@ -21,43 +23,37 @@ int BandWorkers::HardwareThreads() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-void BandWorkers::Drain(std::unique_lock<std::mutex>& lock) {
-  // Called with the lock held; takes bands until none are left.
-  while (job_ && next_ < bands_) {
+void BandWorkers::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return quit_ || next_ < bands_; });
+    if (quit_) return;
     const int band = next_++;
-    const std::function<void(int)>& job = *job_;
     lock.unlock();
-    job(band);
+    job_(band);
     lock.lock();
     if (++finished_ == bands_) done_.notify_all();
   }
 }
 
-void BandWorkers::WorkerLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  unsigned seen = generation_;
-  for (;;) {
-    wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
-    if (quit_) return;
-    seen = generation_;
-    Drain(lock);
+void BandWorkers::Start(int bands, std::function<void(int)> job) {
+  Wait();
+  if (bands <= 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    bands_ = bands;
+    next_ = 0;
+    finished_ = 0;
   }
+  busy_ = true;
+  wake_.notify_all();
 }
 
-void BandWorkers::Run(int bands, const std::function<void(int)>& job) {
-  if (bands <= 0) return;
-  if (workers_.empty() || bands == 1) {
-    for (int b = 0; b < bands; ++b) job(b);
-    return;
-  }
+void BandWorkers::Wait() {
+  if (!busy_) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  job_ = &job;
-  bands_ = bands;
-  next_ = 0;
-  finished_ = 0;
-  ++generation_;
-  wake_.notify_all();
-  Drain(lock);
   done_.wait(lock, [&] { return finished_ == bands_; });
-  job_ = nullptr;
+  bands_ = next_ = finished_ = 0;
+  busy_ = false;
 }

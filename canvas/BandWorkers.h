@@ -1,8 +1,7 @@
-// BandWorkers: a fixed set of threads that run one job over numbered bands.
-// Run(bands, job) calls job(0) .. job(bands - 1), each exactly once, spread over the
-// worker threads and the calling thread, and returns when all are done. Jobs must touch
-// disjoint data. With one thread everything runs on the caller. Not reentrant: one Run
-// at a time, from one owner.
+// BandWorkers: a fixed set of threads that fill numbered bands in the background.
+// Start(bands, job) returns at once; the workers call job(0) .. job(bands - 1), each
+// exactly once, and Wait() returns when all are done. Jobs must touch disjoint data.
+// One job at a time, started and waited for by one owner thread.
 #pragma once
 
 #include <condition_variable>
@@ -13,29 +12,29 @@
 
 class BandWorkers {
  public:
-  explicit BandWorkers(int threads = 1);
+  explicit BandWorkers(int threads);
   ~BandWorkers();
   BandWorkers(const BandWorkers&) = delete;
   BandWorkers& operator=(const BandWorkers&) = delete;
 
-  // Threads in use, the caller included; at least 1.
-  int threads() const { return static_cast<int>(workers_.size()) + 1; }
-  void Run(int bands, const std::function<void(int)>& job);
+  int threads() const { return static_cast<int>(workers_.size()); }
+  void Start(int bands, std::function<void(int)> job);
+  void Wait();
+  bool Busy() const { return busy_; }
 
   // All cores the process may use.
   static int HardwareThreads();
 
  private:
   void WorkerLoop();
-  void Drain(std::unique_lock<std::mutex>& lock);
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
+  std::function<void(int)> job_;
   int bands_ = 0;
-  int next_ = 0;       // next band to hand out
-  int finished_ = 0;   // bands completed
-  unsigned generation_ = 0;
+  int next_ = 0;      // next band to hand out
+  int finished_ = 0;  // bands completed
   bool quit_ = false;
+  bool busy_ = false;  // the owner's view: a job was started and not yet waited for
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "canvas/BandWorkers.h"
 #include "canvas/LineShape.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr uint32_t kClearedDepth = 0xffffff;
 // A full queue is filled at once: it bounds memory for huge passes, and is large enough
 // that waking the threads costs little against the work.
-constexpr size_t kMaxQueued = 8192;
+constexpr size_t kMaxQueued = 4096;
 // Below this many rows of queued work, one thread fills it (a mouse dab): waking the
 // others would cost more than it saves.
 constexpr int kMinRowsPerBand = 48;
@@ -44,7 +45,13 @@ void PixelRect::Add(const PixelRect& r) {
 }
 
 Canvas::Canvas() = default;
-Canvas::~Canvas() = default;
+Canvas::~Canvas() { WaitForBackground(); }
+
+void Canvas::Batch::Clear() {
+  queue.clear();
+  vertices.clear();
+  area = PixelRect();
+}
 
 bool Canvas::Create(int w, int h, std::string* error) {
   Destroy();
@@ -69,9 +76,9 @@ bool Canvas::Create(int w, int h, std::string* error) {
 }
 
 void Canvas::Destroy() {
-  queue_.clear();
-  vertices_.clear();
-  queuedArea_ = PixelRect();
+  WaitForBackground();
+  queued_.Clear();
+  background_.Clear();
   changed_ = PixelRect();
   std::vector<uint8_t>().swap(rgb_);
   std::vector<uint32_t>().swap(depth_);
@@ -80,8 +87,8 @@ void Canvas::Destroy() {
 
 void Canvas::SetThreads(int threads) {
   if (threads <= 0) threads = BandWorkers::HardwareThreads();
-  if (workers_ && workers_->threads() == threads) return;
-  Flush();
+  if (this->threads() == threads) return;
+  Sync();
   workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
 }
 
@@ -89,27 +96,37 @@ int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
 
 void Canvas::MarkAll() { changed_ = {0, 0, width_, height_}; }
 
+void Canvas::WaitForBackground() {
+  if (workers_) workers_->Wait();
+  background_.Clear();
+}
+
+void Canvas::Sync() {
+  Flush();
+  WaitForBackground();
+}
+
 void Canvas::Upload(const uint8_t* rgb) {
   if (!valid()) return;
-  Flush();
+  Sync();
   std::memcpy(rgb_.data(), rgb, rgb_.size());
   MarkAll();
 }
 
 void Canvas::ReadBack(uint8_t* rgb) {
   if (!valid()) return;
-  Flush();
+  Sync();
   std::memcpy(rgb, rgb_.data(), rgb_.size());
 }
 
 const uint8_t* Canvas::pixels() {
-  Flush();
+  Sync();
   return rgb_.data();
 }
 
 void Canvas::Fill(uint8_t r, uint8_t g, uint8_t b) {
   if (!valid()) return;
-  Flush();
+  Sync();
   for (size_t i = 0; i < rgb_.size(); i += 3) {
     rgb_[i] = r;
     rgb_[i + 1] = g;
@@ -120,14 +137,14 @@ void Canvas::Fill(uint8_t r, uint8_t g, uint8_t b) {
 
 void Canvas::ClearDepth() {
   if (!valid()) return;
-  Flush();
+  Sync();
   std::fill(depth_.begin(), depth_.end(), kClearedDepth);
 }
 
 void Canvas::SetDepthTest(bool on) { depthTest_ = on; }
 
 PixelRect Canvas::TakeChanged() {
-  Flush();
+  Sync();
   PixelRect r = changed_;
   changed_ = PixelRect();
   return r;
@@ -142,48 +159,45 @@ void Canvas::SetPointSize(float size) {
 
 void Canvas::SetLineWidth(float width) { lineWidth_ = width; }
 
-double* Canvas::QueuePolygon(int count, const DepthPlane& depth, double ymin, double ymax) {
-  if (queue_.size() >= kMaxQueued) Flush();
+double* Canvas::BeginPolygon(int count, const DepthPlane& depth) {
+  if (queued_.queue.size() >= kMaxQueued) Flush();
   Queued q;
-  q.firstVertex = vertices_.size();
-  q.count = count;
-  std::copy(color_, color_ + 4, q.rgba);
-  q.depth = depth;
-  q.depthTest = depthTest_;
-  q.ymin = ymin;
-  q.ymax = ymax;
-  queue_.push_back(q);
-  vertices_.resize(vertices_.size() + 2 * static_cast<size_t>(count));
-  return &vertices_[q.firstVertex];
+  q.firstVertex = queued_.vertices.size();
+  q.shape.count = count;
+  std::copy(color_, color_ + 4, q.shape.rgba);
+  q.shape.depth = depth;
+  q.shape.depthTest = depthTest_;
+  queued_.queue.push_back(q);
+  queued_.vertices.resize(queued_.vertices.size() + 2 * static_cast<size_t>(count));
+  return &queued_.vertices[q.firstVertex];
 }
 
-void Canvas::QueueQuad(const double* xy, const DepthPlane& depth) {
-  double ymin = xy[1], ymax = xy[1], xmin = xy[0], xmax = xy[0];
-  for (int i = 1; i < 4; ++i) {
-    xmin = std::min(xmin, xy[2 * i]);
-    xmax = std::max(xmax, xy[2 * i]);
-    ymin = std::min(ymin, xy[2 * i + 1]);
-    ymax = std::max(ymax, xy[2 * i + 1]);
+void Canvas::EndPolygon() {
+  Queued& q = queued_.queue.back();
+  q.shape.xy = &queued_.vertices[q.firstVertex];
+  if (!PreparePolygon(q.shape)) {
+    queued_.vertices.resize(q.firstVertex);
+    queued_.queue.pop_back();
+    return;
   }
-  if (!std::isfinite(xmin + xmax + ymin + ymax)) return;
-  std::copy(xy, xy + 8, QueuePolygon(4, depth, ymin, ymax));
-  queuedArea_.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
-                   ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+  q.shape.xy = nullptr;  // the vector may move before it is filled
+  const RasterPrimitive& p = q.shape;
+  queued_.area.Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
+                    ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
 }
 
 void Canvas::Point(float x, float y, float z) {
   // Its edges fall at .375 / .875 for whole coordinates: never on a pixel centre.
   const float h = pointSize_ * 0.5f;
+  double* v = BeginPolygon(4, DepthPlane{WindowDepth(z), 0, 0});
   const double xy[8] = {Window(x - h), Window(y - h), Window(x + h), Window(y - h),
                         Window(x + h), Window(y + h), Window(x - h), Window(y + h)};
-  QueueQuad(xy, DepthPlane{WindowDepth(z), 0, 0});
+  std::copy(xy, xy + 8, v);
+  EndPolygon();
 }
 
 void Canvas::Line(float x1, float y1, float z1, float x2, float y2, float z2) {
   const float w = std::max(1.0f, std::floor(lineWidth_ + 0.5f));
-  double xy[8];
-  LineParallelogram(x1 + 0.375f, y1 + 0.375f, x2 + 0.375f, y2 + 0.375f, w, xy);
-  for (double& v : xy) v = SnapCoordinate(v);
   // Depth runs along the major axis from one end to the other.
   const bool xMajor = XMajorLine(x1, y1, x2, y2);
   DepthPlane depth{WindowDepth(z1), 0, 0};
@@ -194,7 +208,10 @@ void Canvas::Line(float x1, float y1, float z1, float x2, float y2, float z2) {
     depth.d0 = d1 - slope * a;
     (xMajor ? depth.dx : depth.dy) = slope;
   }
-  QueueQuad(xy, depth);
+  double* v = BeginPolygon(4, depth);
+  LineParallelogram(x1 + 0.375f, y1 + 0.375f, x2 + 0.375f, y2 + 0.375f, w, v);
+  for (int i = 0; i < 8; ++i) v[i] = SnapCoordinate(v[i]);
+  EndPolygon();
 }
 
 void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount) {
@@ -206,9 +223,7 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
   if (closed) --n;
   const int count = closed ? n : n + 1;
   if (count < 3) return;
-  double ymin = 0, ymax = 0, xmin = 0, xmax = 0;
-  double* v = QueuePolygon(count, DepthPlane{WindowDepth(z), 0, 0}, 0, 0);
-  double* out = v;
+  double* out = BeginPolygon(count, DepthPlane{WindowDepth(z), 0, 0});
   if (!closed) {
     *out++ = Window(cx);
     *out++ = Window(cy);
@@ -217,26 +232,10 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
     *out++ = Window(cx + rimXY[2 * i]);
     *out++ = Window(cy + rimXY[2 * i + 1]);
   }
-  xmin = xmax = v[0];
-  ymin = ymax = v[1];
-  for (int i = 1; i < count; ++i) {
-    xmin = std::min(xmin, v[2 * i]);
-    xmax = std::max(xmax, v[2 * i]);
-    ymin = std::min(ymin, v[2 * i + 1]);
-    ymax = std::max(ymax, v[2 * i + 1]);
-  }
-  if (!std::isfinite(xmin + xmax + ymin + ymax)) {
-    vertices_.resize(queue_.back().firstVertex);
-    queue_.pop_back();
-    return;
-  }
-  queue_.back().ymin = ymin;
-  queue_.back().ymax = ymax;
-  queuedArea_.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
-                   ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+  EndPolygon();
 }
 
-void Canvas::FillBand(int rowBegin, int rowEnd) {
+void Canvas::FillBand(const Batch& batch, int rowBegin, int rowEnd) {
   RasterTarget target;
   target.rgb = rgb_.data();
   target.depth = depth_.data();
@@ -244,37 +243,38 @@ void Canvas::FillBand(int rowBegin, int rowEnd) {
   target.height = height_;
   target.rowBegin = rowBegin;
   target.rowEnd = rowEnd;
-  RasterPrimitive p;
-  for (const Queued& q : queue_) {
-    if (q.ymax < rowBegin || q.ymin > rowEnd) continue;
-    p.xy = &vertices_[q.firstVertex];
-    p.count = q.count;
-    std::copy(q.rgba, q.rgba + 4, p.rgba);
-    p.depth = q.depth;
-    p.depthTest = q.depthTest;
+  const double* vertices = batch.vertices.data();
+  for (const Queued& q : batch.queue) {
+    if (q.shape.ymax < rowBegin || q.shape.ymin > rowEnd) continue;
+    RasterPrimitive p = q.shape;
+    p.xy = vertices + q.firstVertex;
     FillPolygon(target, p);
   }
 }
 
 void Canvas::Flush() {
-  if (queue_.empty()) return;
-  if (valid()) {
-    const PixelRect area = queuedArea_;
-    const int rows = area.y1 - area.y0;
-    const int threads = workers_ ? workers_->threads() : 1;
-    const int bands = std::max(1, std::min(threads, rows / kMinRowsPerBand));
-    if (bands <= 1 || !workers_) {
-      FillBand(0, height_);
-    } else {
-      workers_->Run(bands, [&](int band) {
-        const int begin = area.y0 + static_cast<int>(static_cast<long long>(rows) * band / bands);
-        const int end = area.y0 + static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
-        FillBand(begin, end);
-      });
-    }
-    changed_.Add(area);
+  if (queued_.queue.empty()) return;
+  if (!valid()) {
+    queued_.Clear();
+    return;
   }
-  queue_.clear();
-  vertices_.clear();
-  queuedArea_ = PixelRect();
+  const PixelRect area = queued_.area;
+  changed_.Add(area);
+  const int rows = area.y1 - area.y0;
+  const int threads = workers_ ? workers_->threads() : 1;
+  const int bands = std::max(1, std::min(threads, rows / kMinRowsPerBand));
+  WaitForBackground();
+  if (bands <= 1) {
+    FillBand(queued_, 0, height_);
+    queued_.Clear();
+    return;
+  }
+  // The workers fill this batch while the owner queues the next.
+  std::swap(queued_, background_);
+  queued_.Clear();
+  workers_->Start(bands, [this, area, rows, bands](int band) {
+    const int begin = area.y0 + static_cast<int>(static_cast<long long>(rows) * band / bands);
+    const int end = area.y0 + static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
+    FillBand(background_, begin, end);
+  });
 }

@@ -6,8 +6,10 @@
 // discs (the given convex polygon) by pixel centre, blending source alpha. Primitives are
 // queued and filled on Flush (or when the queue is full) by every thread in horizontal
 // bands; each pixel sees the primitives in the order they were sent, so every thread
-// count paints the same bytes. Reading the pixels, Upload, Fill and the depth calls
-// flush first. Not thread-safe: one owner calls it.
+// count paints the same bytes. With more than one thread a full batch is filled in the
+// background while the caller goes on queueing the next; reading the pixels, Upload,
+// Fill and the depth calls wait for all queued work first. Not thread-safe: one owner
+// calls it.
 #pragma once
 
 #include <cstdint>
@@ -70,17 +72,24 @@ class Canvas : public PaintSurface {
 
  private:
   struct Queued {
+    RasterPrimitive shape;  // xy is set when it is filled
     size_t firstVertex;
-    int count;
-    uint8_t rgba[4];
-    DepthPlane depth;
-    bool depthTest;
-    double ymin, ymax;
+  };
+  struct Batch {
+    std::vector<Queued> queue;
+    std::vector<double> vertices;
+    PixelRect area;
+    void Clear();
   };
 
-  double* QueuePolygon(int count, const DepthPlane& depth, double ymin, double ymax);
-  void QueueQuad(const double* xy, const DepthPlane& depth);
-  void FillBand(int rowBegin, int rowEnd);
+  // Room for `count` vertices of a new polygon in the current colour and depth test.
+  double* BeginPolygon(int count, const DepthPlane& depth);
+  // Measures the polygon just begun; drops it when it covers nothing.
+  void EndPolygon();
+  void FillBand(const Batch& batch, int rowBegin, int rowEnd);
+  // Flushes and waits until every queued primitive is in the pixels.
+  void Sync();
+  void WaitForBackground();
   void MarkAll();
 
   int width_ = 0, height_ = 0;
@@ -91,9 +100,8 @@ class Canvas : public PaintSurface {
   float lineWidth_ = 1.0f;
   uint8_t color_[4] = {0, 0, 0, 255};
 
-  std::vector<Queued> queue_;
-  std::vector<double> vertices_;
-  PixelRect queuedArea_;
+  Batch queued_;      // being queued by the owner
+  Batch background_;  // being filled by the workers
   PixelRect changed_;
-  std::unique_ptr<BandWorkers> workers_;
+  std::unique_ptr<BandWorkers> workers_;  // last: its threads stop before the buffers go
 };

@@ -13,7 +13,7 @@ inline uint32_t MulNorm(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Row index range [first, last) of pixel centres j + 0.5 in [lo, hi), within [0, limit).
+// Index range [first, last) of pixel centres i + 0.5 in [lo, hi), within [begin, end).
 inline void CentreRange(double lo, double hi, int begin, int end, int& first, int& last) {
   double f = std::ceil(lo - 0.5), l = std::ceil(hi - 0.5);
   f = std::max(f, static_cast<double>(begin));
@@ -30,43 +30,113 @@ struct Span {
   double left, right;  // centres c with left <= c < right
 };
 
+// The colour and depth work of one primitive, set up once.
 template <bool kOpaque, bool kDepth, bool kConstDepth>
-void FillSpan(const RasterTarget& t, const RasterPrimitive& p, int row, int x0, int x1, uint32_t constDepth) {
-  uint8_t* px = t.rgb + (static_cast<size_t>(row) * t.width + x0) * 3;
-  uint32_t* dp = kDepth ? t.depth + static_cast<size_t>(row) * t.width + x0 : nullptr;
-  const uint32_t r = p.rgba[0], g = p.rgba[1], b = p.rgba[2], a = p.rgba[3], ia = 255 - a;
-  const uint32_t sr = MulNorm(r, a), sg = MulNorm(g, a), sb = MulNorm(b, a);
-  const double yc = row + 0.5;
-  for (int x = x0; x < x1; ++x, px += 3) {
-    if (kDepth) {
-      uint32_t d = constDepth;
-      if (!kConstDepth) d = QuantizeDepth(p.depth.d0 + p.depth.dx * (x + 0.5) + p.depth.dy * yc);
-      if (!(d < *dp)) {
-        ++dp;
-        continue;
+struct SpanFill {
+  const RasterTarget& t;
+  const RasterPrimitive& p;
+  uint32_t r, g, b, ia, sr, sg, sb, constDepth;
+
+  SpanFill(const RasterTarget& target, const RasterPrimitive& prim) : t(target), p(prim) {
+    r = p.rgba[0];
+    g = p.rgba[1];
+    b = p.rgba[2];
+    const uint32_t a = p.rgba[3];
+    ia = 255 - a;
+    sr = MulNorm(r, a);
+    sg = MulNorm(g, a);
+    sb = MulNorm(b, a);
+    constDepth = QuantizeDepth(p.depth.d0);
+  }
+
+  void operator()(int row, int x0, int x1) const {
+    uint8_t* px = t.rgb + (static_cast<size_t>(row) * t.width + x0) * 3;
+    uint32_t* dp = kDepth ? t.depth + static_cast<size_t>(row) * t.width + x0 : nullptr;
+    const double yc = row + 0.5;
+    // Locals, so the byte stores (which may alias anything) do not force reloads.
+    const uint32_t r = this->r, g = this->g, b = this->b, ia = this->ia, sr = this->sr, sg = this->sg,
+                   sb = this->sb, constDepth = this->constDepth;
+    const DepthPlane depth = p.depth;
+    for (int x = x0; x < x1; ++x, px += 3) {
+      if (kDepth) {
+        uint32_t d = constDepth;
+        if (!kConstDepth) d = QuantizeDepth(depth.d0 + depth.dx * (x + 0.5) + depth.dy * yc);
+        if (!(d < *dp)) {
+          ++dp;
+          continue;
+        }
+        *dp++ = d;
       }
-      *dp++ = d;
+      if (kOpaque) {
+        px[0] = static_cast<uint8_t>(r);
+        px[1] = static_cast<uint8_t>(g);
+        px[2] = static_cast<uint8_t>(b);
+      } else {
+        px[0] = static_cast<uint8_t>(std::min<uint32_t>(255, sr + MulNorm(px[0], ia)));
+        px[1] = static_cast<uint8_t>(std::min<uint32_t>(255, sg + MulNorm(px[1], ia)));
+        px[2] = static_cast<uint8_t>(std::min<uint32_t>(255, sb + MulNorm(px[2], ia)));
+      }
     }
-    if (kOpaque) {
-      px[0] = static_cast<uint8_t>(r);
-      px[1] = static_cast<uint8_t>(g);
-      px[2] = static_cast<uint8_t>(b);
-    } else {
-      px[0] = static_cast<uint8_t>(std::min<uint32_t>(255, sr + MulNorm(px[0], ia)));
-      px[1] = static_cast<uint8_t>(std::min<uint32_t>(255, sg + MulNorm(px[1], ia)));
-      px[2] = static_cast<uint8_t>(std::min<uint32_t>(255, sb + MulNorm(px[2], ia)));
+  }
+};
+
+template <class Fill>
+void Scan(const RasterTarget& t, const RasterPrimitive& p, const Fill& fill) {
+  int rowFirst, rowLast;
+  CentreRange(p.ymin, p.ymax, t.rowBegin, t.rowEnd, rowFirst, rowLast);
+  if (rowFirst >= rowLast) return;
+  const int rows = rowLast - rowFirst;
+
+  // Spans for the band's rows; small polygons use the stack.
+  constexpr int kLocalRows = 256;
+  Span local[kLocalRows];
+  Span* spans = local;
+  std::unique_ptr<Span[]> heap;
+  if (rows > kLocalRows) {
+    heap.reset(new Span[rows]);
+    spans = heap.get();
+  }
+  // The bounding box keeps a row that lost an edge to rounding finite.
+  for (int r = 0; r < rows; ++r) spans[r] = {p.xmin, p.xmax};
+
+  // Walking counter-clockwise (y up), an edge going up bounds the right side and one
+  // going down the left; clockwise, the other way round.
+  const double* v = p.xy;
+  const int n = p.count;
+  for (int i = 0; i < n; ++i) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    const double x0 = v[2 * i], y0 = v[2 * i + 1], x1 = v[2 * j], y1 = v[2 * j + 1];
+    if (y0 == y1) continue;
+    const bool up = y1 > y0;
+    int first, last;
+    CentreRange(up ? y0 : y1, up ? y1 : y0, rowFirst, rowLast, first, last);
+    if (first >= last) continue;
+    const bool rightSide = up == p.counterClockwise;
+    const double dx = x1 - x0, dy = y1 - y0, slope = dx / dy;
+    for (int row = first; row < last; ++row) {
+      const double t0 = (row + 0.5) - y0;
+      double x = x0 + t0 * slope;
+      // Near a pixel centre the rounding of the slope could move the crossing across it:
+      // there the exact quotient decides (a crossing exactly on a centre stays exact).
+      const double f = x - std::floor(x);
+      if (std::fabs(f - 0.5) < 1e-7) x = x0 + t0 * dx / dy;
+      Span& s = spans[row - rowFirst];
+      if (rightSide)
+        s.right = std::min(s.right, x);
+      else
+        s.left = std::max(s.left, x);
     }
+  }
+  for (int r = 0; r < rows; ++r) {
+    int x0, x1;
+    CentreRange(spans[r].left, spans[r].right, 0, t.width, x0, x1);
+    if (x0 < x1) fill(rowFirst + r, x0, x1);
   }
 }
 
-using SpanFiller = void (*)(const RasterTarget&, const RasterPrimitive&, int, int, int, uint32_t);
-
-SpanFiller ChooseFiller(const RasterPrimitive& p, bool depth) {
-  const bool opaque = p.rgba[3] == 255;
-  const bool constant = p.depth.Constant();
-  if (!depth) return opaque ? FillSpan<true, false, true> : FillSpan<false, false, true>;
-  if (constant) return opaque ? FillSpan<true, true, true> : FillSpan<false, true, true>;
-  return opaque ? FillSpan<true, true, false> : FillSpan<false, true, false>;
+template <bool kOpaque, bool kDepth, bool kConstDepth>
+void ScanWith(const RasterTarget& t, const RasterPrimitive& p) {
+  Scan(t, p, SpanFill<kOpaque, kDepth, kConstDepth>(t, p));
 }
 }  // namespace
 
@@ -76,9 +146,9 @@ uint32_t QuantizeDepth(double d) {
   return static_cast<uint32_t>(d * kFarDepth + 0.5);
 }
 
-void FillPolygon(const RasterTarget& t, const RasterPrimitive& p) {
+bool PreparePolygon(RasterPrimitive& p) {
   const int n = p.count;
-  if (n < 3 || !t.rgb) return;
+  if (n < 3) return false;
   const double* v = p.xy;
   double area2 = 0, xmin = v[0], xmax = v[0], ymin = v[1], ymax = v[1];
   for (int i = 0; i < n; ++i) {
@@ -89,57 +159,31 @@ void FillPolygon(const RasterTarget& t, const RasterPrimitive& p) {
     ymin = std::min(ymin, v[2 * i + 1]);
     ymax = std::max(ymax, v[2 * i + 1]);
   }
-  if (!(area2 != 0.0) || !std::isfinite(area2)) return;  // no area, or not a number
-  int rowFirst, rowLast;
-  CentreRange(ymin, ymax, t.rowBegin, t.rowEnd, rowFirst, rowLast);
-  if (rowFirst >= rowLast) return;
+  if (!(area2 != 0.0) || !std::isfinite(area2) || !std::isfinite(xmin + xmax + ymin + ymax)) return false;
+  p.xmin = xmin;
+  p.xmax = xmax;
+  p.ymin = ymin;
+  p.ymax = ymax;
+  p.counterClockwise = area2 > 0;
+  return true;
+}
 
-  // Spans for the band's rows; small polygons use the stack.
-  constexpr int kLocalRows = 256;
-  Span local[kLocalRows];
-  const int rows = rowLast - rowFirst;
-  Span* spans = local;
-  std::unique_ptr<Span[]> heap;
-  if (rows > kLocalRows) {
-    heap.reset(new Span[rows]);
-    spans = heap.get();
-  }
-  // The bounding box keeps a row that lost an edge to rounding finite.
-  for (int r = 0; r < rows; ++r) spans[r] = {xmin, xmax};
-
-  // Walking counter-clockwise (y up), an edge going up bounds the right side and one
-  // going down the left; clockwise, the other way round.
-  const bool ccw = area2 > 0;
-  for (int i = 0; i < n; ++i) {
-    const int j = i + 1 == n ? 0 : i + 1;
-    const double x0 = v[2 * i], y0 = v[2 * i + 1], x1 = v[2 * j], y1 = v[2 * j + 1];
-    if (y0 == y1) continue;
-    const bool up = y1 > y0;
-    const bool rightSide = up == ccw;
-    int first, last;
-    CentreRange(std::min(y0, y1), std::max(y0, y1), rowFirst, rowLast, first, last);
-    const double dx = x1 - x0, dy = y1 - y0, slope = dx / dy;
-    for (int row = first; row < last; ++row) {
-      const double t = (row + 0.5) - y0;
-      double x = x0 + t * slope;
-      // Near a pixel centre the rounding of the slope could move the crossing across it:
-      // there the exact quotient decides (a crossing exactly on a centre stays exact).
-      const double f = x - std::floor(x);
-      if (std::fabs(f - 0.5) < 1e-7) x = x0 + t * dx / dy;
-      Span& s = spans[row - rowFirst];
-      if (rightSide)
-        s.right = std::min(s.right, x);
-      else
-        s.left = std::max(s.left, x);
-    }
-  }
-
-  const bool depth = p.depthTest && t.depth;
-  const SpanFiller fill = ChooseFiller(p, depth);
-  const uint32_t constDepth = QuantizeDepth(p.depth.d0);
-  for (int r = 0; r < rows; ++r) {
-    int x0, x1;
-    CentreRange(spans[r].left, spans[r].right, 0, t.width, x0, x1);
-    if (x0 < x1) fill(t, p, rowFirst + r, x0, x1, constDepth);
+void FillPolygon(const RasterTarget& t, const RasterPrimitive& p) {
+  if (!t.rgb || p.count < 3) return;
+  const bool opaque = p.rgba[3] == 255;
+  if (!(p.depthTest && t.depth)) {
+    if (opaque)
+      ScanWith<true, false, true>(t, p);
+    else
+      ScanWith<false, false, true>(t, p);
+  } else if (p.depth.Constant()) {
+    if (opaque)
+      ScanWith<true, true, true>(t, p);
+    else
+      ScanWith<false, true, true>(t, p);
+  } else if (opaque) {
+    ScanWith<true, true, false>(t, p);
+  } else {
+    ScanWith<false, true, false>(t, p);
   }
 }

@@ -30,7 +30,14 @@ struct RasterPrimitive {
   uint8_t rgba[4] = {0, 0, 0, 255};
   DepthPlane depth;
   bool depthTest = false;
+  // Filled in by Prepare: the bounding box and the winding.
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool counterClockwise = true;
 };
+
+// Measures the polygon; false when it has no area or is not made of finite numbers
+// (such a polygon covers nothing).
+bool PreparePolygon(RasterPrimitive& p);
 
 // Window depth to the stored 24-bit value (rounded, clamped to 0..1).
 uint32_t QuantizeDepth(double d);
@@ -45,4 +52,5 @@ inline double SnapCoordinate(double v) {
   return ((scaled + kRound) - kRound) / 256.0;
 }
 
+// Fills a prepared polygon into the target's band.
 void FillPolygon(const RasterTarget& target, const RasterPrimitive& p);

@@ -11,6 +11,7 @@
 
 #include "app/PainterUI.h"
 #include "brushes/Random.h"
+#include "canvas/LargePages.h"
 #include "document/PaintDocument.h"
 #include "views/PaintView.h"
 
@@ -26,7 +27,8 @@ bool NumberFromEnvironment(const char* name, unsigned long long max, unsigned lo
 }
 }  // namespace
 
-int main(int, char**) {
+int main(int, char** argv) {
+  UseLargePages(argv);
   unsigned long long number = 0;
   if (NumberFromEnvironment("VELMORANT_SEED", UINT32_MAX, number))
     SeedRandom(static_cast<uint32_t>(number));

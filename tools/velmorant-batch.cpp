@@ -19,6 +19,7 @@
 #include "brushes/BrushSettings.h"
 #include "brushes/Random.h"
 #include "canvas/Canvas.h"
+#include "canvas/LargePages.h"
 #include "document/Bmp.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
@@ -214,6 +215,7 @@ int Fail(int code, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLargePages(argv);
   CLI::App app("Paints a 24-bit BMP picture with Paintly or the automatic brush pass, without a window.",
                "velmorant-batch");
   Args args;

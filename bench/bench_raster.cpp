@@ -1,0 +1,118 @@
+// bench_raster: the rasterising part alone. Records every primitive of a "Velmorant" and
+// an "Expressionist" Paintly run on a photo-like picture, then replays the recording into
+// the memory canvas with 1, 2, ... threads and prints the time of each replay (median of
+// five) and its speed-up over one thread. Every replay must paint the same bytes.
+// Usage: bench_raster [WxH] [max threads]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/PhotoLike.h"
+#include "brushes/BrushSettings.h"
+#include "brushes/Random.h"
+#include "canvas/Canvas.h"
+#include "document/PaintDocument.h"
+#include "paintly/PaintlyEngine.h"
+#include "paintly/PaintlySettings.h"
+
+namespace {
+// One call on the surface, as recorded.
+struct Call {
+  enum Kind { kColor, kPointSize, kPoint, kLineWidth, kLine, kDisc, kDepthOn, kDepthOff, kClearDepth, kFlush } kind;
+  float v[6];
+  uint8_t rgba[4];
+  std::vector<float> rim;
+};
+
+class Recorder : public Canvas {
+ public:
+  std::vector<Call> calls;
+  void SetColor(const uint8_t rgba[4]) override {
+    Call c{Call::kColor, {}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {}};
+    calls.push_back(c);
+    Canvas::SetColor(rgba);
+  }
+  void SetPointSize(float s) override { calls.push_back({Call::kPointSize, {s}, {}, {}}); Canvas::SetPointSize(s); }
+  void Point(float x, float y, float z) override { calls.push_back({Call::kPoint, {x, y, z}, {}, {}}); Canvas::Point(x, y, z); }
+  void SetLineWidth(float w) override { calls.push_back({Call::kLineWidth, {w}, {}, {}}); Canvas::SetLineWidth(w); }
+  void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
+    calls.push_back({Call::kLine, {x1, y1, z1, x2, y2, z2}, {}, {}});
+    Canvas::Line(x1, y1, z1, x2, y2, z2);
+  }
+  void Disc(float cx, float cy, float z, const float* rim, int n) override {
+    calls.push_back({Call::kDisc, {cx, cy, z}, {}, std::vector<float>(rim, rim + 2 * n)});
+    Canvas::Disc(cx, cy, z, rim, n);
+  }
+};
+
+void Replay(const std::vector<Call>& calls, Canvas& c) {
+  for (const Call& k : calls) {
+    switch (k.kind) {
+      case Call::kColor: c.SetColor(k.rgba); break;
+      case Call::kPointSize: c.SetPointSize(k.v[0]); break;
+      case Call::kPoint: c.Point(k.v[0], k.v[1], k.v[2]); break;
+      case Call::kLineWidth: c.SetLineWidth(k.v[0]); break;
+      case Call::kLine: c.Line(k.v[0], k.v[1], k.v[2], k.v[3], k.v[4], k.v[5]); break;
+      case Call::kDisc: c.Disc(k.v[0], k.v[1], k.v[2], k.rim.data(), static_cast<int>(k.rim.size() / 2)); break;
+      default: break;
+    }
+  }
+  c.Flush();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int w = 1024, h = 768, maxThreads = 2;
+  if (argc > 1) std::sscanf(argv[1], "%dx%d", &w, &h);
+  if (argc > 2) maxThreads = std::atoi(argv[2]);
+  BrushSettings brushSettings;
+  PaintDocument doc(&brushSettings);
+  doc.SetSourceImage(PhotoLikePicture(w, h));
+  for (int style : {kStyleVelmorant, kStyleExpressionist}) {
+    PaintlySettings settings;
+    settings.ApplyStyle(style);
+    settings.PrepareForRun();
+    // The engine clears depth between layers; the replay keeps one layer's worth of
+    // state by replaying each layer's primitives over a white canvas with cleared depth.
+    Recorder rec;
+    rec.SetThreads(1);
+    std::string error;
+    rec.Create(w, h, &error);
+    SeedRandom(1);
+    PaintlyEngine().Run(doc, settings.Params(), rec);
+    std::vector<uint8_t> first;
+    double one = 0;
+    for (int threads = 1; threads <= maxThreads; ++threads) {
+      std::vector<double> times;
+      std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
+      for (int run = 0; run < 5; ++run) {
+        Canvas c;
+        c.SetThreads(threads);
+        c.Create(w, h, &error);
+        c.Fill(255, 255, 255);
+        c.SetDepthTest(true);
+        c.ClearDepth();
+        const auto t0 = std::chrono::steady_clock::now();
+        Replay(rec.calls, c);
+        c.ReadBack(out.data());
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      }
+      std::sort(times.begin(), times.end());
+      if (threads == 1) {
+        one = times[2];
+        first = out;
+      } else if (out != first) {
+        std::fprintf(stderr, "%d threads painted other bytes\n", threads);
+        return 1;
+      }
+      std::printf("%-13s %d x %d, %zu calls: %d thread(s) %8.1f ms  speed-up %.2f\n",
+                  style == kStyleVelmorant ? "Velmorant" : "Expressionist", w, h, rec.calls.size(), threads, times[2],
+                  one / times[2]);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}

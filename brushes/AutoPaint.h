@@ -5,25 +5,19 @@
 // Steps below 1 (or NaN) are taken as 1, so the pass always ends. Nothing without a picture.
 #pragma once
 
-#include <functional>
+#include "paint/RunProgress.h"
 
 class Canvas;
 class PaintDocument;
 class PaintSurface;
 
-// Polled after every dab; true ends the pass there, keeping what is painted (the GUI's
-// Escape). Huge brushes can make a pass take minutes.
-using StopRequest = std::function<bool()>;
-
-// The grid of dabs on any surface; after every dab, when afterDab is set, the surface is
-// flushed and afterDab called (the GUI presents the canvas there in "Safer" mode).
-// False when a stop request ended it early.
-bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab,
-               const StopRequest& stop = nullptr);
+// The grid of dabs on any surface. `progress` (one layer) hears of every dab and of the
+// end; returning true ends the pass there, keeping what is painted (the GUI's Escape and
+// Cancel: huge brushes can make a pass take minutes). False when it was stopped.
+bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const RunCallback& progress = nullptr);
 
 // The whole pass on the canvas: depth test on with a cleared depth buffer so the dab
 // with the larger random z stays on top, the grid, the canvas read back into
 // doc.painting (also after a stop), depth cleared and off again. Needs the canvas to be
-// the picture's size. False when nothing was painted or a stop request ended it early.
-bool AutoPaint(PaintDocument& doc, Canvas& canvas, const std::function<void()>& afterDab,
-               const StopRequest& stop = nullptr);
+// the picture's size. False when nothing was painted or it was stopped early.
+bool AutoPaint(PaintDocument& doc, Canvas& canvas, const RunCallback& progress = nullptr);

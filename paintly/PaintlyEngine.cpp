@@ -19,25 +19,40 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Sending a batch every few thousand discs keeps the canvas's vertex buffer small and
-// lets the rasteriser work while the grid pass goes on.
-constexpr long kDiscsPerBatch = 2048;
-constexpr double kPresentInterval = 1.0 / 60.0;
-
 // Adds 0.5 and truncates toward zero, staying in floating point (no int overflow).
 float RoundCoordinate(float v) { return std::trunc(v + 0.5f); }
 }  // namespace
 
-bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, Present present,
+int PaintlyEngine::LayerCount(const PaintlyParams& p) {
+  int layers = 0;
+  float radius = p.r0Radius;
+  for (int layer = 0; layer < p.layerCount; ++layer, radius *= p.radiusRatio) {
+    if (!(radius >= 0.75f) || !std::isfinite(radius)) break;
+    ++layers;
+  }
+  return layers;
+}
+
+bool PaintlyEngine::Report(bool layerDone, double layerFraction) {
+  if (!progress_ || !*progress_) return false;
+  state_.layerDone = layerDone;
+  state_.fraction = state_.layers > 0 ? (state_.layer + layerFraction) / state_.layers : 1.0;
+  state_.seconds = Now() - runStart_;
+  return (*progress_)(state_);
+}
+
+bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const RunCallback& progress,
                         PaintlyStats* stats) {
-  const double runStart = Now();
+  runStart_ = Now();
   const int w = doc.width, h = doc.height;
   if (!doc.HasPicture() || w <= 0 || h <= 0 || canvas.width() != w || canvas.height() != h) return false;
   const size_t bytes = static_cast<size_t>(w) * h * 3;
   if (doc.sourceImage.size() != bytes) return false;
   params_ = p;
-  present_ = std::move(present);
+  progress_ = &progress;
   stopped_ = false;
+  state_ = RunProgress();
+  state_.layers = LayerCount(p);
 
   doc.painting.assign(bytes, 255);
   canvas.Upload(doc.painting.data());
@@ -51,11 +66,10 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
   std::vector<float> reference(bytes);
   const PaintlyImages im{doc.sourceImage.data(), doc.painting.data(), reference.data(), edges, w, h};
   if (stats) stats->layers.clear();
-  lastPresent_ = Now();
 
   float radius = p.r0Radius;
-  for (int layer = 0; layer < p.layerCount; ++layer) {
-    if (!(radius >= 0.75f) || !std::isfinite(radius)) break;
+  for (int layer = 0; layer < state_.layers; ++layer, radius *= p.radiusRatio) {
+    state_.layer = layer;
     PaintlyLayerStats ls;
     ls.radius = radius;
     ls.sigma = radius * p.blurFactor;
@@ -68,24 +82,21 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
     t = Now();
     canvas.ClearDepth();
     PaintLayer(canvas, im, radius, &ls);
-    if (present_) {
-      canvas.Flush();
-      present_();
-      lastPresent_ = Now();
-    }
+    canvas.Flush();
     ls.paintSeconds = Now() - t;
 
     t = Now();
     canvas.ReadBack(doc.painting.data());
     ls.readBackSeconds = Now() - t;
     if (stats) stats->layers.push_back(ls);
+    // The layer is whole on the canvas now, stopped or not: show it.
+    if (Report(true, 1.0)) stopped_ = true;
     if (stopped_) break;
-    radius *= p.radiusRatio;
   }
   canvas.SetDepthTest(false);
-  present_ = nullptr;
+  progress_ = nullptr;
   std::vector<float>().swap(error_);  // a picture-sized map not worth keeping between runs
-  if (stats) stats->totalSeconds = Now() - runStart;
+  if (stats) stats->totalSeconds = Now() - runStart_;
   return true;
 }
 
@@ -99,39 +110,21 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   const float side = radius * params_.gridSize;
   const std::vector<CellBand> colBands = CellBands(side, w);
   const std::vector<CellBand> rowBands = CellBands(side, h);
-  long discsSinceFlush = 0;
+  const double cellCount = static_cast<double>(colBands.size()) * static_cast<double>(rowBands.size());
   for (const CellBand& cols : colBands) {
     for (const CellBand& rows : rowBands) {
       const CellScan cell = ScanCell(error_.data(), w, cols, rows);
       ++st.cells;
       if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);
-      const long before = st.discs + st.lines;
       PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
       ++st.strokes;
-      discsSinceFlush += st.discs + st.lines - before;
-      AfterStroke(s, discsSinceFlush);
-      if (stopRequested && stopRequested()) {
+      ++state_.strokes;
+      if (Report(false, st.cells / cellCount)) {
         stopped_ = true;
         return;
       }
     }
-  }
-}
-
-void PaintlyEngine::AfterStroke(PaintSurface& s, long& discsSinceFlush) {
-  if (present_) {
-    const double now = Now();
-    if (now - lastPresent_ >= kPresentInterval) {
-      s.Flush();
-      present_();
-      lastPresent_ = Now();
-      discsSinceFlush = 0;
-    }
-  }
-  if (discsSinceFlush >= kDiscsPerBatch) {
-    s.Flush();
-    discsSinceFlush = 0;
   }
 }
 

@@ -5,9 +5,9 @@
 // buffer, places a stroke in every grid cell whose error against the canvas of the
 // previous layer exceeds the threshold, and reads the canvas back into the painting.
 // Strokes stack by random depth; all randomness comes from the shared generator, so the
-// painting depends only on the parameters and the generator's state, never on `present`.
-// With `present` set the canvas is shown after strokes at most ~60 times a second and at
-// every layer end. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
+// painting depends only on the parameters and the generator's state, never on the
+// progress callback, which hears of every stroke and every layer end and may stop the
+// run. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "canvas/Canvas.h"
 #include "canvas/PaintSurface.h"
 #include "document/PaintDocument.h"
+#include "paint/RunProgress.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"
 
@@ -40,13 +41,14 @@ struct PaintlyStats {
 
 class PaintlyEngine {
  public:
-  using Present = std::function<void()>;
-
-  // Paints `doc`'s source into `canvas` (a framebuffer of the picture's size, context
-  // current) and leaves the result in doc.painting. False, with nothing changed, when the
-  // document has no picture or the canvas is not of its size.
-  bool Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, Present present = nullptr,
+  // Paints `doc`'s source into `canvas` (of the picture's size) and leaves the result in
+  // doc.painting. False, with nothing changed, when the document has no picture or the
+  // canvas is not of its size. When `progress` asks to stop, what is painted so far
+  // becomes the painting and Stopped() says so until the next Run.
+  bool Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const RunCallback& progress = nullptr,
            PaintlyStats* stats = nullptr);
+  // The layers Run paints with these parameters (radii from r0 while at least 0.75).
+  static int LayerCount(const PaintlyParams& p);
 
   // The steps below draw through any PaintSurface and need no OpenGL.
   void SetParams(const PaintlyParams& p) { params_ = p; }
@@ -59,17 +61,15 @@ class PaintlyEngine {
 
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
-  // Optional: polled after every stroke; true ends the run there. What is painted so far
-  // is read back and becomes the painting; Stopped() then says so until the next Run.
-  std::function<bool()> stopRequested;
   bool Stopped() const { return stopped_; }
 
  private:
-  void AfterStroke(PaintSurface& s, long& discsSinceFlush);
+  bool Report(bool layerDone, double layerFraction);
 
   PaintlyParams params_;
-  Present present_;
+  const RunCallback* progress_ = nullptr;
+  RunProgress state_;
+  double runStart_ = 0;
   std::vector<float> error_;
-  double lastPresent_ = 0;
   bool stopped_ = false;
 };

@@ -176,17 +176,13 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
-      lastStopCheck_ = 0;
-      if (!AutoPaint(doc, canvas_, ui_->bufferMode ? Presenter() : nullptr, [this] { return StopRequested(); }))
-        Say("Painting stopped.");
+      if (!AutoPaint(doc, canvas_, Progress())) Say("Painting stopped.");
       ui_->brush.autoPainting = 0;
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
-      lastStopCheck_ = 0;
-      paintly_.stopRequested = [this] { return StopRequested(); };
-      paintly_.Run(doc, ui_->paintly.Params(), canvas_, ui_->bufferMode ? Presenter() : nullptr);
+      paintly_.Run(doc, ui_->paintly.Params(), canvas_, Progress());
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
     }
@@ -222,13 +218,18 @@ void PaintView::Present() {
   swap_buffers();
 }
 
-std::function<void()> PaintView::Presenter() {
-  lastPresent_ = 0;
-  return [this] {
+RunCallback PaintView::Progress() {
+  lastPresent_ = lastStopCheck_ = Now();
+  const bool watch = ui_->bufferMode != 0;  // "Safer": every stroke may be shown
+  return [this, watch](const RunProgress& p) {
     const double now = Now();
-    if (now - lastPresent_ < kPresentInterval) return;
-    lastPresent_ = now;
-    Present();
+    // "Faster" shows finished layers, "Safer" the strokes as they land; either way at
+    // most kPresentInterval apart, except that a finished layer is always shown.
+    if ((p.layerDone || watch) && (p.layerDone || now - lastPresent_ >= kPresentInterval)) {
+      lastPresent_ = now;
+      Present();
+    }
+    return StopRequested();
   };
 }
 

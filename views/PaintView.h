@@ -50,7 +50,9 @@ class PaintView : public Fl_Gl_Window {
   void DrawDirectionLine();
   void Present();
   void ShowCanvas();
-  std::function<void()> Presenter();
+  // The one progress callback of the automatic pass and Paintly runs: presents, and
+  // polls for a stop request.
+  RunCallback Progress();
   // Polled by the automatic pass and Paintly while they run inside draw(): true once the
   // user has pressed Escape (the key is taken out of the queue; nothing else is touched).
   bool StopRequested();

@@ -166,7 +166,7 @@ class CheckedCanvas : public Canvas {
   int col = 0, row = 0;
   long primitives = 0;
   long drawn = 0;
-  double pixels = 0;
+  double coveredPixels = 0;
 
   // Work bound: one-pixel cells with a negative threshold and long B-spline strokes ask
   // for hundreds of thousands of discs. Past 10000 primitives or 2 million covered pixels
@@ -175,8 +175,8 @@ class CheckedCanvas : public Canvas {
     constexpr long kMaxPrimitives = 10000;
     constexpr double kMaxPixels = 2e6;
     const double picture = static_cast<double>(w) * h;
-    pixels += std::isfinite(area) && area < picture ? std::max(area, 1.0f) : picture;
-    if (drawn >= kMaxPrimitives || pixels > kMaxPixels) return false;
+    coveredPixels += std::isfinite(area) && area < picture ? std::max(area, 1.0f) : picture;
+    if (drawn >= kMaxPrimitives || coveredPixels > kMaxPixels) return false;
     ++drawn;
     return true;
   }
@@ -322,8 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++observed;
   };
   long presents = 0;
-  PaintlyEngine::Present present;
-  if (flags & 8) present = [&presents] { ++presents; };
+  RunCallback present;
+  if (flags & 8) present = [&presents](const RunProgress& r) { presents += r.layerDone; return false; };
 
   SeedRandom(seed);
   PaintlyStats stats;
@@ -355,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PaintlyLayerStats& ls : stats.layers)
       std::fprintf(stderr, "layer radius %g: %ld cells, %ld strokes, %ld discs, %ld lines\n", ls.radius, ls.cells,
                    ls.strokes, ls.discs, ls.lines);
-    std::fprintf(stderr, "%ld primitives, %ld drawn, %.0f pixels\n", canvas.primitives, canvas.drawn, canvas.pixels);
+    std::fprintf(stderr, "%ld primitives, %ld drawn, %.0f pixels\n", canvas.primitives, canvas.drawn, canvas.coveredPixels);
   }
 
   if (flags & 16) {
@@ -363,10 +363,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // of the first run and nothing about presenting may change the painting.
     const std::vector<uint8_t> first = doc.painting;
     canvas.drawn = 0;
-    canvas.pixels = 0;
+    canvas.coveredPixels = 0;
     observed = 0;
-    PaintlyEngine::Present other;
-    if (!present) other = [&presents] { ++presents; };
+    RunCallback other;
+    if (!present) other = [&canvas](const RunProgress&) { canvas.pixels(); return false; };
     SeedRandom(seed);
     if (!engine.Run(doc, p, canvas, other)) Fail("a second run was refused");
     if (doc.painting != first) Fail("the same seed and parameters painted differently");

@@ -179,9 +179,10 @@ TEST_F(BrushPixelTest, SaferModeSeesEveryDabAsItLands) {
   settings.size = 1;
   settings.sizeRandom = 0;
   size_t dabs = 0;
-  AutoPaint(document, canvas, [&] {
-    ++dabs;
-    EXPECT_EQ(Painted(Pixels()).size(), dabs);
+  AutoPaint(document, canvas, [&](const RunProgress& p) {
+    if (!p.layerDone) ++dabs;
+    EXPECT_EQ(Painted(Pixels()).size(), dabs);  // what the view would show at this call
+    return false;
   });
   EXPECT_EQ(dabs, 9u);
 }

@@ -46,11 +46,11 @@ double MeanAbsoluteError(const std::vector<uint8_t>& a, const std::vector<uint8_
 class PaintlyRun : public CanvasFixture {
  protected:
   // A whole run from a fixed generator state; returns the painting.
-  std::vector<uint8_t> Paint(const PaintlyParams& p, uint32_t seed, PaintlyEngine::Present present = nullptr,
+  std::vector<uint8_t> Paint(const PaintlyParams& p, uint32_t seed, const RunCallback& progress = nullptr,
                              PaintlyStats* stats = nullptr) {
     SeedRandom(seed);
     PaintlyEngine engine;
-    EXPECT_TRUE(engine.Run(document, p, canvas, std::move(present), stats));
+    EXPECT_TRUE(engine.Run(document, p, canvas, progress, stats));
     EXPECT_EQ(Pixels().pixels, document.painting);  // the painting is what the canvas shows
     return document.painting;
   }
@@ -84,11 +84,22 @@ TEST_F(PaintlyRun, FasterAndSaferGiveTheSamePainting) {
   Load(ShapesPicture());
   for (int style : {0, 3}) {
     const std::vector<uint8_t> faster = Paint(Preset(style), 7);
-    int presents = 0;
+    // Looking at the canvas after every stroke, as "Safer" may, changes nothing.
+    int layerEnds = 0;
+    long strokes = 0;
     PaintlyStats stats;
-    const std::vector<uint8_t> safer = Paint(Preset(style), 7, [&] { ++presents; }, &stats);
+    const std::vector<uint8_t> safer = Paint(Preset(style), 7, [&](const RunProgress& p) {
+      EXPECT_EQ(p.layers, PaintlyEngine::LayerCount(Preset(style)));
+      EXPECT_EQ(p.layer, layerEnds);
+      if (p.layerDone)
+        ++layerEnds;
+      else
+        EXPECT_EQ(p.strokes, ++strokes);
+      canvas.pixels();
+      return false;
+    }, &stats);
     EXPECT_EQ(faster, safer) << "style " << style;
-    EXPECT_GE(presents, static_cast<int>(stats.layers.size()));  // at least once per layer
+    EXPECT_EQ(layerEnds, static_cast<int>(stats.layers.size()));  // told of every layer's end
   }
 }
 
@@ -105,10 +116,9 @@ TEST_F(PaintlyRun, AStopRequestEndsTheRunAndKeepsWhatIsPainted) {
   ASSERT_GT(all, 10);
 
   strokes = 0;
-  engine.stopRequested = [&] { return strokes == 10; };
   PaintlyStats stats;
   SeedRandom(5);
-  ASSERT_TRUE(engine.Run(document, p, canvas, nullptr, &stats));
+  ASSERT_TRUE(engine.Run(document, p, canvas, [&](const RunProgress&) { return strokes == 10; }, &stats));
   EXPECT_TRUE(engine.Stopped());
   EXPECT_EQ(strokes, 10);
   EXPECT_EQ(stats.layers.size(), 1u);
@@ -119,7 +129,6 @@ TEST_F(PaintlyRun, AStopRequestEndsTheRunAndKeepsWhatIsPainted) {
   EXPECT_GT(white, 0);  // ten strokes do not cover it
   EXPECT_LT(white, 64 * 48);
 
-  engine.stopRequested = nullptr;
   ASSERT_TRUE(engine.Run(document, p, canvas));
   EXPECT_FALSE(engine.Stopped());
 }

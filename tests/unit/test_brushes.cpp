@@ -652,17 +652,30 @@ TEST_F(GridTest, DabsColumnByColumnFromTheBottomWithAutoPaintingSet) {
   settings.size = 1;
   settings.sizeRandom = 0;
   int calls = 0;
-  PaintGrid(document, surface, [&] {
+  std::vector<double> fractions;
+  PaintGrid(document, surface, [&](const RunProgress& p) {
+    fractions.push_back(p.fraction);
+    if (p.layerDone) {
+      EXPECT_EQ(settings.autoPainting, 0);
+      EXPECT_EQ(p.strokes, 9);
+      return false;
+    }
     ++calls;
     EXPECT_EQ(settings.autoPainting, 1);
     EXPECT_EQ(static_cast<int>(surface.points.size()), calls);
+    EXPECT_EQ(p.strokes, calls);
+    EXPECT_EQ(p.layers, 1);
+    return false;
   });
   EXPECT_EQ(calls, 9);
   EXPECT_EQ(settings.autoPainting, 0);
+  // Told once per dab and once at the end; the fraction climbs to exactly 1.
+  ASSERT_EQ(fractions.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
   const std::vector<std::pair<float, float>> expected = {{0, 0}, {0, 4}, {0, 8}, {4, 0}, {4, 4},
                                                          {4, 8}, {8, 0}, {8, 4}, {8, 8}};
   EXPECT_EQ(Dabs(), expected);
-  EXPECT_EQ(surface.flushes, 9);
   for (const auto& p : surface.points) EXPECT_EQ(p.color, ColorAt(static_cast<int>(p.x), static_cast<int>(p.y)));
 }
 
@@ -673,7 +686,6 @@ TEST_F(GridTest, FractionalSpacingAccumulatesAndTruncates) {
   PaintGrid(document, surface, nullptr);
   const std::vector<std::pair<float, float>> expected = {{0, 0}, {2, 0}, {5, 0}, {7, 0}};
   EXPECT_EQ(Dabs(), expected);
-  EXPECT_EQ(surface.flushes, 0);
 }
 
 TEST_F(GridTest, SpacingBelowOneOrNaNIsTakenAsOne) {
@@ -691,20 +703,20 @@ TEST_F(GridTest, AStopRequestEndsThePassAfterTheCurrentDab) {
   settings.size = 1;
   settings.sizeRandom = 0;
   int polls = 0;
-  EXPECT_FALSE(PaintGrid(document, surface, nullptr, [&] { return ++polls == 4; }));
+  EXPECT_FALSE(PaintGrid(document, surface, [&](const RunProgress& p) { return !p.layerDone && ++polls == 4; }));
   EXPECT_EQ(polls, 4);
   const std::vector<std::pair<float, float>> expected = {{0, 0}, {0, 4}, {0, 8}, {4, 0}};
   EXPECT_EQ(Dabs(), expected);
   EXPECT_EQ(settings.autoPainting, 0);
 
   surface.Clear();
-  EXPECT_TRUE(PaintGrid(document, surface, nullptr, [] { return false; }));
+  EXPECT_TRUE(PaintGrid(document, surface, [](const RunProgress&) { return false; }));
   EXPECT_EQ(surface.points.size(), 9u);
 }
 
 TEST_F(GridTest, NothingWithoutAPicture) {
   int calls = 0;
-  PaintGrid(document, surface, [&] { ++calls; });
+  PaintGrid(document, surface, [&](const RunProgress&) { return ++calls < 0; });
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(surface.points.empty());
   EXPECT_EQ(settings.autoPainting, 0);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "app/PainterUI.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 
 namespace {
 bool SeedFromEnvironment() {

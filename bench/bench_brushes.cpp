@@ -15,10 +15,10 @@
 #include "bench/PhotoLike.h"
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 
 namespace {
 constexpr int kW = 1024, kH = 768;

@@ -12,10 +12,10 @@
 
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 

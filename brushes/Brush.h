@@ -6,7 +6,7 @@
 // Colour comes from the source picture under the source point, opacity from "Alpha".
 #pragma once
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 
 class PaintDocument;
 struct BrushSettings;

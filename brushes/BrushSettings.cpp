@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 
 namespace {
 // Degrees to radians and back with pi rounded to single precision (3.14159274).

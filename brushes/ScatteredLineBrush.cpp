@@ -2,8 +2,8 @@
 
 #include "brushes/BrushSettings.h"
 #include "brushes/DabMath.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 
 void ScatteredLineBrush::BrushMove(PaintSurface& s, int sx, int sy, int tx, int ty) {
   if (!DocumentReady(GetDocument())) return;

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "brushes/BrushSettings.h"
-#include "brushes/ClipLength.h"
 #include "brushes/DabMath.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "paint/ClipLength.h"
+#include "paint/Random.h"
 
 namespace {
 int Clamp(int v, int size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); }

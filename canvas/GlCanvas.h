@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 
 class GlCanvas : public PaintSurface {
  public:

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "brushes/ClipLength.h"
-#include "brushes/Random.h"
+#include "paint/ClipLength.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyGrid.h"
 #include "paintly/ReferenceBlur.h"
 #include "paintly/StrokeColor.h"

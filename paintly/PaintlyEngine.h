@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "canvas/GlCanvas.h"
-#include "canvas/PaintSurface.h"
 #include "document/PaintDocument.h"
+#include "paint/PaintSurface.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"
 

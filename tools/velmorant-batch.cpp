@@ -17,11 +17,11 @@
 
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
 #include "document/Bmp.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 

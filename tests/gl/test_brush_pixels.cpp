@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "brushes/AutoPaint.h"
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "tests/common/RecordingSurface.h"
 #include "tests/gl/GlFixture.h"
 

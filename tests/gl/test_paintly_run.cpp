@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/ReferenceBlur.h"

@@ -12,9 +12,9 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
+#include "paint/Random.h"
 #include "tests/common/RecordingSurface.h"
 
 namespace {

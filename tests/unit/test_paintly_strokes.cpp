@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/StrokeRender.h"
 #include "tests/common/RecordingSurface.h"

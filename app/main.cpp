@@ -27,9 +27,8 @@ bool SeedFromEnvironment() {
 
 int main(int, char**) {
   if (!SeedFromEnvironment()) SeedRandomFromClock();
-  PainterUI* ui = new PainterUI;
-  PaintDocument* document = new PaintDocument(&ui->brush);
-  ui->SetDocument(document);
+  PaintDocument* document = new PaintDocument;
+  PainterUI* ui = new PainterUI(*document);
   document->SetHost(ui);
   Fl::visual(FL_DOUBLE | FL_INDEX);
   ui->Show();

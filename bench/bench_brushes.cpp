@@ -15,6 +15,7 @@
 #include "bench/PhotoLike.h"
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
 #include "document/PaintDocument.h"
@@ -22,8 +23,6 @@
 
 namespace {
 constexpr int kW = 1024, kH = 768;
-const char* const kNames[6] = {"Points", "Lines", "Circles", "Scattered Points", "Scattered Lines",
-                               "Scattered Circles"};
 
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -65,8 +64,9 @@ int main(int argc, char** argv) {
   std::printf("OpenGL: %s, %s\n", glGetString(GL_RENDERER), windowed ? "X window with buffer swaps" : "headless");
 
   BrushSettings settings;
-  PaintDocument doc(&settings);
-  doc.SetSourceImage(PhotoLikePicture(kW, kH));
+  PaintDocument doc;
+  doc.SetSourceImage(PhotoLikePicture(kW, kH), settings.edgeThreshold);
+  BrushTable brushes(doc, settings);
   GlCanvas canvas;
   if (!canvas.Create(kW, kH, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -96,29 +96,28 @@ int main(int argc, char** argv) {
   SeedRandom(1);
 
   std::printf("\n%-18s %14s %14s %16s\n", "brush (size 10)", "dab+present", "read-back", "auto pass (4)");
-  for (int b = 0; b < PaintDocument::kBrushCount; ++b) {
-    doc.SetCurrentBrush(b);
-    settings.lineBrushSelected = b == 1 || b == 4;
-    settings.strokeDirection = 1;
+  for (const KindRow& kind : KindsOf<BrushKind>()) {
+    brushes.Select(static_cast<BrushKind>(kind.value));
+    settings.strokeDirection = DirectionMode::Gradient;
     // A mouse stroke: one press and 200 drags across the picture, presenting after each.
     constexpr int kDabs = 200;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i <= kDabs; ++i) {
       const int px = 50 + i * 4, py = 100 + (i * 3) % 500;
       if (i == 0)
-        doc.currentBrush->BrushBegin(canvas, px, py, px, py);
+        brushes.Current().BrushBegin(canvas, px, py, px, py);
       else
-        doc.currentBrush->BrushMove(canvas, px, py, px, py);
+        brushes.Current().BrushMove(canvas, px, py, px, py);
       canvas.Flush();
       present();
     }
     auto t1 = std::chrono::steady_clock::now();
     canvas.ReadBack(doc.painting.data());
     auto t2 = std::chrono::steady_clock::now();
-    AutoPaint(doc, canvas, nullptr);
+    AutoPaint(doc, brushes, canvas, nullptr);
     glFinish();
     auto t3 = std::chrono::steady_clock::now();
-    std::printf("%-18s %11.3f ms %11.2f ms %13.1f ms\n", kNames[b], Ms(t0, t1) / (kDabs + 1), Ms(t1, t2), Ms(t2, t3));
+    std::printf("%-18s %11.3f ms %11.2f ms %13.1f ms\n", kind.label, Ms(t0, t1) / (kDabs + 1), Ms(t1, t2), Ms(t2, t3));
   }
   const std::string glError = canvas.TakeError();
   if (!glError.empty()) std::fprintf(stderr, "%s\n", glError.c_str());

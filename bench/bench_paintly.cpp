@@ -18,9 +18,9 @@
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
 
 namespace {
-const char* const kStyleNames[4] = {"Velmorant", "Expressionist", "Color Wash", "Pointillist"};
 
 struct Size {
   int w, h;
@@ -59,16 +59,16 @@ int main(int argc, char** argv) {
   {
     // The first drawing in a process compiles llvmpipe's shaders; keep that out of the figures.
     BrushSettings brushSettings;
-    PaintDocument doc(&brushSettings);
-    doc.SetSourceImage(PhotoLikePicture(128, 96));
+    PaintDocument doc;
+    doc.SetSourceImage(PhotoLikePicture(128, 96), brushSettings.edgeThreshold);
     GlCanvas canvas;
     if (canvas.Create(128, 96, &error)) {
       const double start = CpuSeconds(CLOCK_MONOTONIC);
       for (int style = 0; style < 4; ++style) {
-        PaintlySettings settings;
-        settings.ApplyStyle(style);
+        PaintlyParams settings;
+        ApplyStyle(settings, static_cast<PaintlyStyle>(style));
         settings.PrepareForRun();
-        PaintlyEngine().Run(doc, settings.Params(), canvas);
+        PaintlyEngine().Run(doc, settings, canvas);
       }
       std::printf("warm-up (first drawing compiles the shaders): %.1f ms\n\n", (CpuSeconds(CLOCK_MONOTONIC) - start) * 1e3);
       canvas.Destroy();
@@ -76,26 +76,26 @@ int main(int argc, char** argv) {
   }
   for (const Size& size : sizes) {
     BrushSettings brushSettings;
-    PaintDocument doc(&brushSettings);
-    if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h))) return 1;
+    PaintDocument doc;
+    if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h), brushSettings.edgeThreshold)) return 1;
     GlCanvas canvas;
     if (!canvas.Create(size.w, size.h, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
     for (int style = 0; style < 4; ++style) {
-      PaintlySettings settings;
-      settings.ApplyStyle(style);
+      PaintlyParams settings;
+      ApplyStyle(settings, static_cast<PaintlyStyle>(style));
       settings.PrepareForRun();
       SeedRandom(seed);
       PaintlyEngine engine;
       PaintlyStats stats;
       const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-      engine.Run(doc, settings.Params(), canvas, nullptr, &stats);
+      engine.Run(doc, settings, canvas, nullptr, &stats);
       const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
       const double thread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
       std::printf("%-13s %4d x %-4d  total %7.1f ms   (CPU: %.1f ms, of which this thread %.1f ms)\n",
-                  kStyleNames[style], size.w, size.h, stats.totalSeconds * 1e3, process * 1e3, thread * 1e3);
+                  RowOf(static_cast<PaintlyStyle>(style))->label, size.w, size.h, stats.totalSeconds * 1e3, process * 1e3, thread * 1e3);
       std::printf("  radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs\n");
       long strokes = 0, discs = 0;
       for (const PaintlyLayerStats& l : stats.layers) {

@@ -1,6 +1,7 @@
 #include "brushes/AutoPaint.h"
 
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/GlCanvas.h"
 #include "document/PaintDocument.h"
 
@@ -9,17 +10,18 @@ namespace {
 float GridStep(float spacing) { return spacing >= 1.0f ? spacing : 1.0f; }
 }  // namespace
 
-bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<void()>& afterDab,
+bool PaintGrid(BrushTable& brushes, PaintSurface& surface, const std::function<void()>& afterDab,
                const StopRequest& stop) {
-  if (!doc.HasPicture() || !doc.currentBrush) return false;
-  BrushSettings& settings = *doc.settings;
+  const PaintDocument& doc = brushes.document();
+  if (!doc.HasPicture()) return false;
+  BrushSettings& settings = brushes.settings();
   const float stepX = GridStep(settings.spacingX), stepY = GridStep(settings.spacingY);
   bool finished = true;
   settings.autoPainting = 1;
   for (float x = 0.0f; finished && x < doc.paintWidth; x += stepX) {
     for (float y = 0.0f; y < doc.paintHeight; y += stepY) {
       const int xi = static_cast<int>(x), yi = static_cast<int>(y);
-      doc.currentBrush->BrushBegin(surface, xi, yi, xi, yi);
+      brushes.Current().BrushBegin(surface, xi, yi, xi, yi);
       if (afterDab) {
         surface.Flush();
         afterDab();
@@ -34,14 +36,14 @@ bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const std::function<vo
   return finished;
 }
 
-bool AutoPaint(PaintDocument& doc, GlCanvas& canvas, const std::function<void()>& afterDab,
+bool AutoPaint(PaintDocument& doc, BrushTable& brushes, GlCanvas& canvas, const std::function<void()>& afterDab,
                const StopRequest& stop) {
   if (!doc.HasPicture() || !canvas.valid()) return false;
   if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return false;
   if (doc.painting.size() != static_cast<size_t>(doc.paintWidth) * doc.paintHeight * 3) return false;
   canvas.SetDepthTest(true);
   canvas.ClearDepth();
-  const bool finished = PaintGrid(doc, canvas, afterDab, stop);
+  const bool finished = PaintGrid(brushes, canvas, afterDab, stop);
   canvas.ReadBack(doc.painting.data());
   canvas.ClearDepth();
   canvas.SetDepthTest(false);

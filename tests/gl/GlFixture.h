@@ -1,5 +1,5 @@
 // Shared set-up for pixel tests: one headless OpenGL context for the whole test
-// program, a canvas of the picture's size and a document holding the picture.
+// program, a canvas of the picture's size, a document holding the picture and the brushes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
 #include "document/PaintDocument.h"
@@ -38,7 +39,7 @@ class GlFixture : public ::testing::Test {
 
   // Loads `picture` as the source image and makes a black canvas of its size.
   void Load(const RgbImage& picture) {
-    ASSERT_EQ(document.SetSourceImage(picture), 1);
+    ASSERT_EQ(document.SetSourceImage(picture, settings.edgeThreshold), 1);
     std::string error;
     ASSERT_TRUE(canvas.Create(picture.width, picture.height, &error)) << error;
   }
@@ -56,7 +57,8 @@ class GlFixture : public ::testing::Test {
   }
 
   BrushSettings settings;
-  PaintDocument document{&settings};
+  PaintDocument document;
+  BrushTable brushes{document, settings};
   GlCanvas canvas;
 };
 

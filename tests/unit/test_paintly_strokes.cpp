@@ -92,7 +92,7 @@ struct Scene {
 
 PaintlyParams WithStroke(int type) {
   PaintlyParams p;
-  p.strokeType = type;
+  p.strokeType = static_cast<StrokeKind>(type);
   p.threshold = 0;
   return p;
 }

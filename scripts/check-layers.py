@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""No lower layer includes a higher one: every #include "folder/..." in a source file
+of a layered folder names its own folder or a folder of a lower layer. Prints each
+offending line and exits 1 if there is one. Usage: check-layers.py [source-root]"""
+import pathlib
+import re
+import sys
+
+# Lowest first. Folders of one layer must not include each other either.
+LAYERS = [
+    ["settings", "paint", "analysis"],
+    ["document"],
+    ["canvas"],
+    ["brushes", "paintly"],
+    ["views"],
+    ["app"],
+]
+RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
+
+root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
+bad = 0
+for folder in RANK:
+    for path in sorted((root / folder).glob("*")):
+        if path.suffix not in (".h", ".cpp", ".inl"):
+            continue
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            m = re.match(r'\s*#include "([a-z]+)/', line)
+            if not m or m.group(1) == folder:
+                continue
+            target = m.group(1)
+            if target not in RANK or RANK[target] >= RANK[folder]:
+                print(f"{path.relative_to(root)}:{number}: {folder}/ includes {target}/: {line.strip()}")
+                bad += 1
+sys.exit(1 if bad else 0)

@@ -69,7 +69,8 @@ void MainMenu::Attach(Fl_Menu_Bar* bar) {
 void MainMenu::LoadImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path)) document.LoadImage(path, ui_.brush.edgeThreshold);
+  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path))
+    document.LoadImage(path, ui_.brush.edgeThreshold);
 }
 
 void MainMenu::SaveImage() {

@@ -13,9 +13,10 @@
 
 void SetKindMenu(Fl_Choice* choice, const KindTable& kinds) {
   std::vector<Fl_Menu_Item> items;
-  for (const KindRow& row : kinds)
-    items.push_back({row.label, FL_ALT + row.shortcut, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(row.value)),
-                     0, 0, 0, 0, 0});
+  for (const KindRow& row : kinds) {
+    void* value = reinterpret_cast<void*>(static_cast<intptr_t>(row.value));
+    items.push_back({row.label, FL_ALT + row.shortcut, nullptr, value, 0, 0, 0, 0, 0});
+  }
   items.push_back({nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0});
   choice->copy(items.data());  // the choice keeps its own copy of the items
 }

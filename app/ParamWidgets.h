@@ -58,7 +58,9 @@ class ParamWidgets {
   void ShowValues() const {
     for (const Binding& b : bindings_) ShowParamValue(b.widget, *b.row, b.row->get(settings_));
   }
-  void ShowValue(const char* name) const { ShowParamValue(WidgetOf(name), table_[name], table_[name].get(settings_)); }
+  void ShowValue(const char* name) const {
+    ShowParamValue(WidgetOf(name), table_[name], table_[name].get(settings_));
+  }
   // Activates or deactivates the widgets of the rows `which` picks (all when null).
   void SetActive(bool on, bool (*which)(const ParamInfo&) = nullptr) const {
     for (const Binding& b : bindings_) {

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
       const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
       const double thread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
       std::printf("%-13s %4d x %-4d  total %7.1f ms   (CPU: %.1f ms, of which this thread %.1f ms)\n",
-                  RowOf(static_cast<PaintlyStyle>(style))->label, size.w, size.h, stats.totalSeconds * 1e3, process * 1e3, thread * 1e3);
+                  RowOf(static_cast<PaintlyStyle>(style))->label, size.w, size.h, stats.totalSeconds * 1e3,
+                  process * 1e3, thread * 1e3);
       std::printf("  radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs\n");
       long strokes = 0, discs = 0;
       for (const PaintlyLayerStats& l : stats.layers) {

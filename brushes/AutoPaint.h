@@ -17,14 +17,15 @@ class PaintSurface;
 using StopRequest = std::function<bool()>;
 
 // The grid of dabs of the table's current brush over its document, on any surface, with
-// the table's settings (autoPainting is set on them for the pass); after every dab, when afterDab is set, the surface is
-// flushed and afterDab called (the GUI presents the canvas there in "Safer" mode).
+// the table's settings (autoPainting set on them for the pass); after every dab, when
+// afterDab is set, the surface is flushed and afterDab called (the GUI presents the
+// canvas there in "Safer" mode).
 // False when a stop request ended it early.
 bool PaintGrid(BrushTable& brushes, PaintSurface& surface, const std::function<void()>& afterDab,
                const StopRequest& stop = nullptr);
 
-// The whole pass on the canvas (doc is the table's document): depth test on with a cleared depth buffer so the dab
-// with the larger random z stays on top, the grid, the canvas read back into
+// The whole pass on the canvas (doc is the table's document): depth test on with a
+// cleared depth buffer so the dab with the larger random z stays on top, the grid, the canvas read back into
 // doc.painting (also after a stop), depth cleared and off again. Needs the canvas to be
 // the picture's size. False when nothing was painted or a stop request ended it early.
 bool AutoPaint(PaintDocument& doc, BrushTable& brushes, GlCanvas& canvas, const std::function<void()>& afterDab,

@@ -46,7 +46,8 @@ std::string CheckValue(const ParamInfo& p, double v) {
       break;
   }
   const std::string range = RangeText(p, " to ");
-  if (!std::isfinite(v)) return "is not a number; expected " + std::string(p.Whole() ? "a whole number " : "") + "from " + range;
+  if (!std::isfinite(v))
+    return "is not a number; expected " + std::string(p.Whole() ? "a whole number " : "") + "from " + range;
   if (p.Whole() && v != std::floor(v)) return "is not a whole number from " + range;
   if (v < p.lo || v > p.hi) return "is out of range; expected " + range;
   return "";

@@ -126,8 +126,8 @@ template <auto M, class E, class S = typename Field<M>::Struct>
 constexpr Param<S> ChoiceRow(const char* name, const char* label, const KindTable& kinds, E def, const char* tooltip,
                              unsigned flags = 0) {
   // lo and hi are unused: a choice accepts the values of its kind table.
-  return {{name, label, ParamType::Choice, 0, 0, 1, static_cast<double>(static_cast<int>(def)), tooltip, &kinds, flags},
-          &Field<M>::Get, &Field<M>::Set};
+  const double value = static_cast<int>(def);
+  return {{name, label, ParamType::Choice, 0, 0, 1, value, tooltip, &kinds, flags}, &Field<M>::Get, &Field<M>::Set};
 }
 
 // A row whose setter also keeps other fields in step (an angle and its direction vector).

@@ -2,32 +2,30 @@
 
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
-#include <cstdint>
 #include <string>
 
+#include "app/BrushDialog.h"
 #include "app/MenuItemData.h"
 #include "app/PainterUI.h"
+#include "app/PaintlyDialog.h"
 #include "views/OrigView.h"
 
 namespace {
-PainterUI* UiOf(Fl_Widget* menuBar) {
-  return static_cast<PainterUI*>(static_cast<Fl_Menu_*>(menuBar)->window()->user_data());
-}
-int ValueOf(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
+MainMenu& MenuOf(Fl_Widget* bar) { return *static_cast<MainMenu*>(bar->user_data()); }
+int ChosenValue(Fl_Widget* bar) { return static_cast<int>(static_cast<Fl_Menu_*>(bar)->mvalue()->argument()); }
 
-void OnLoadImage(Fl_Widget* w, void*) { UiOf(w)->LoadImageCommand(); }
-void OnSaveImage(Fl_Widget* w, void*) { UiOf(w)->SaveImageCommand(); }
-void OnBrushes(Fl_Widget* w, void*) { UiOf(w)->ShowBrushDialog(); }
-void OnPaintly(Fl_Widget* w, void*) { UiOf(w)->ShowPaintlyDialog(); }
-void OnLoadEdgeImage(Fl_Widget* w, void*) { UiOf(w)->LoadEdgeImageCommand(); }
-void OnLoadAnotherImage(Fl_Widget* w, void*) { UiOf(w)->LoadAnotherImageCommand(); }
-void OnQuit(Fl_Widget* w, void*) { UiOf(w)->Quit(); }
-void OnDisplay(Fl_Widget* w, void* v) { UiOf(w)->ShowPicture(ValueOf(v)); }
-void OnBufferMode(Fl_Widget* w, void* v) { UiOf(w)->SetBufferMode(ValueOf(v)); }
-void OnAbout(Fl_Widget* w, void*) { UiOf(w)->About(); }
+void OnLoadImage(Fl_Widget* w, void*) { MenuOf(w).LoadImage(); }
+void OnSaveImage(Fl_Widget* w, void*) { MenuOf(w).SaveImage(); }
+void OnBrushes(Fl_Widget* w, void*) { MenuOf(w).ShowBrushDialog(); }
+void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
+void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
+void OnLoadAnotherImage(Fl_Widget* w, void*) { MenuOf(w).LoadAnotherImage(); }
+void OnQuit(Fl_Widget* w, void*) { MenuOf(w).Quit(); }
+void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(ChosenValue(w)); }
+void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(ChosenValue(w)); }
+void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
 
 Fl_Menu_Item kMainMenu[] = {
     {"&File", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
@@ -63,57 +61,60 @@ bool ChooseFile(const char* message, const char* pattern, const char* preset, st
 }
 }  // namespace
 
-Fl_Menu_Item* MainMenuItems() { return kMainMenu; }
+void MainMenu::Attach(Fl_Menu_Bar* bar) {
+  bar->menu(kMainMenu);
+  bar->user_data(this);
+}
 
-void PainterUI::LoadImageCommand() {
+void MainMenu::LoadImage() {
+  PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document->GetImageName(), path)) document->LoadImage(path);
+  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path))
+    document.LoadImage(path, ui_.brush.edgeThreshold);
 }
 
-void PainterUI::SaveImageCommand() {
+void MainMenu::SaveImage() {
   std::string path;
-  if (ChooseFile("Save File?", "*.bmp", "save.bmp", path)) document->SaveImage(path);
+  if (ChooseFile("Save File?", "*.bmp", "save.bmp", path)) ui_.document().SaveImage(path);
 }
 
-void PainterUI::ShowBrushDialog() {
-  brushDialog->show();
-  paintlyDialog->hide();
+void MainMenu::ShowBrushDialog() {
+  ui_.brushDialog->Show();
+  ui_.paintlyDialog->Hide();
 }
 
-void PainterUI::ShowPaintlyDialog() {
-  brushDialog->hide();
-  paintlyDialog->show();
+void MainMenu::ShowPaintlyDialog() {
+  ui_.brushDialog->Hide();
+  ui_.paintlyDialog->Show();
 }
 
-void PainterUI::LoadEdgeImageCommand() {
+void MainMenu::LoadEdgeImage() {
+  PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document->GetImageName(), path)) {
+  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path)) {
     // A new edge image shows at once when the edge image is on display.
-    if (document->LoadEdgeImage(path)) origView->Refresh();
+    if (document.LoadEdgeImage(path)) ui_.origView->Refresh();
   }
 }
 
-void PainterUI::LoadAnotherImageCommand() {
+void MainMenu::LoadAnotherImage() {
+  PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document->GetImageName(), path)) {
-    if (document->LoadAnotherImage(path)) origView->Refresh();
+  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path)) {
+    if (document.LoadAnotherImage(path)) ui_.origView->Refresh();
   }
 }
 
-void PainterUI::Quit() {
-  mainWindow->hide();
-  brushDialog->hide();
-  paintlyDialog->hide();
+void MainMenu::Quit() { ui_.Quit(); }
+
+void MainMenu::ShowPicture(int showType) {
+  ui_.origView->showType = (showType == 2 && !ui_.document().anotherLoaded) ? 0 : showType;
+  ui_.origView->Refresh();
 }
 
-void PainterUI::ShowPicture(int showType) {
-  origView->showType = (showType == 2 && !document->anotherLoaded) ? 0 : showType;
-  origView->Refresh();
-}
+void MainMenu::SetBufferMode(int mode) { ui_.bufferMode = mode; }
 
-void PainterUI::SetBufferMode(int mode) { bufferMode = mode; }
-
-void PainterUI::About() {
+void MainMenu::About() {
   fl_message(
       "Velmorant\n\n"
       "A painterly rendering program: load a 24-bit BMP picture,\n"

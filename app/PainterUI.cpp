@@ -3,13 +3,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
 #include <cstdio>
 
+#include "app/BrushDialog.h"
 #include "app/MainMenu.h"
+#include "app/PaintlyDialog.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -23,18 +24,21 @@ void OnMainWindowClose(Fl_Widget*, void* ui) {
 }
 }  // namespace
 
-PainterUI::PainterUI() {
+PainterUI::PainterUI(PaintDocument& document) : document_(document), brushes_(document, brush) {
   BuildMainWindow();
-  BuildBrushDialog();
-  BuildPaintlyDialog();
+  brushDialog = std::make_unique<BrushDialog>(*this);
+  paintlyDialog = std::make_unique<PaintlyDialog>(*this);
 }
+
+PainterUI::~PainterUI() = default;
 
 void PainterUI::BuildMainWindow() {
   mainWindow = new Fl_Window(600, 300, "Velmorant");
   mainWindow->user_data(this);
   mainWindow->callback(OnMainWindowClose, this);
+  menu_ = std::make_unique<MainMenu>(*this);
   menuBar = new Fl_Menu_Bar(0, 0, 600, 25);
-  menuBar->menu(MainMenuItems());
+  menu_->Attach(menuBar);
   Fl_Group* views = new Fl_Group(0, 25, 600, 275);
   paintView = new PaintView(0, 25, 300, 275, "This is the paint view");
   paintView->box(FL_DOWN_FRAME);
@@ -44,7 +48,9 @@ void PainterUI::BuildMainWindow() {
   views->end();
   mainWindow->resizable(views);
   mainWindow->end();
-  paintView->SetUI(this);
+  paintView->SetHost(this);
+  paintView->SetDocument(&document_);
+  origView->SetDocument(&document_);
 }
 
 void PainterUI::Show() {
@@ -53,21 +59,20 @@ void PainterUI::Show() {
   origView->show();
 }
 
-void PainterUI::SetDocument(PaintDocument* doc) {
-  document = doc;
-  origView->SetDocument(doc);
-  paintView->SetDocument(doc);
+void PainterUI::Quit() {
+  mainWindow->hide();
+  brushDialog->Hide();
+  paintlyDialog->Hide();
 }
 
-void PainterUI::SetSize(int n) {
-  brush.size = n;
-  if (n <= 40) sizeSlider->value(n);
+void PainterUI::MarkSource(int kind, int x, int y) {
+  origView->SetMarker(kind, x, y);
+  origView->Refresh();
 }
 
-void PainterUI::SetDirection(float x, float y) {
-  brush.SetDirection(x, y);
-  lineAngleSlider->value(brush.lineAngle);
-}
+void PainterUI::SetSize(int n) { brushDialog->SetSize(n); }
+
+void PainterUI::SetDirection(float x, float y) { brushDialog->SetDirection(x, y); }
 
 void PainterUI::Alert(const std::string& message) {
   // Also on stderr, so the reason survives in a terminal or a log after the box is gone.

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "app/PainterUI.h"
-#include "brushes/Random.h"
 #include "canvas/LargePages.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 #include "views/PaintView.h"
 
 namespace {
@@ -34,9 +34,8 @@ int main(int, char** argv) {
     SeedRandom(static_cast<uint32_t>(number));
   else
     SeedRandomFromClock();
-  PainterUI* ui = new PainterUI;
-  PaintDocument* document = new PaintDocument(&ui->brush);
-  ui->SetDocument(document);
+  PaintDocument* document = new PaintDocument;
+  PainterUI* ui = new PainterUI(*document);
   document->SetHost(ui);
   ui->paintView->SetThreads(NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0);
   Fl::visual(FL_DOUBLE | FL_INDEX);

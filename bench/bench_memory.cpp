@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   Report("start");
 
   BrushSettings settings;
-  PaintDocument doc(&settings);
-  if (!doc.LoadImage(path)) return 1;
+  PaintDocument doc;
+  if (!doc.LoadImage(path, settings.edgeThreshold)) return 1;
   std::remove(path.c_str());
   Report("after loading (reading + maps)");
 
@@ -69,11 +69,11 @@ int main(int argc, char** argv) {
   canvas.Upload(doc.painting.data());
   Report("after creating the canvas");
 
-  PaintlySettings style;
+  PaintlyParams style;  // "Velmorant"
   style.PrepareForRun();
   PaintlyEngine engine;
   PaintlyStats stats;
-  engine.Run(doc, style.Params(), canvas, nullptr, &stats);
+  engine.Run(doc, style, canvas, nullptr, &stats);
   Report("after a \"Velmorant\" Paintly run");
   std::printf("Paintly run: %.1f s\n", stats.totalSeconds);
   return 0;

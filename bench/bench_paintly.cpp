@@ -1,6 +1,6 @@
 // Times a whole Paintly run of every preset on photo-like pictures of three sizes and
-// prints per layer the blur, the grid pass with the strokes, the copy into the painting,
-// the strokes and discs, and the total.
+// prints per layer the blur, the grid pass with the strokes, the copy into the painting
+// (which also waits for the queued filling), the strokes and discs, and the total.
 // Usage: bench_paintly [WxH ...] [--seed N] [--threads N]
 #include <time.h>
 
@@ -12,14 +12,14 @@
 
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
 
 namespace {
-const char* const kStyleNames[4] = {"Velmorant", "Expressionist", "Color Wash", "Pointillist"};
 
 struct Size {
   int w, h;
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
 
   for (const Size& size : sizes) {
     BrushSettings brushSettings;
-    PaintDocument doc(&brushSettings);
-    if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h))) return 1;
+    PaintDocument doc;
+    if (!doc.SetSourceImage(PhotoLikePicture(size.w, size.h), brushSettings.edgeThreshold)) return 1;
     Canvas canvas;
     canvas.SetThreads(threads);
     std::string error;
@@ -64,18 +64,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int style = 0; style < 4; ++style) {
-      PaintlySettings settings;
-      settings.ApplyStyle(style);
+      PaintlyParams settings;
+      ApplyStyle(settings, static_cast<PaintlyStyle>(style));
       settings.PrepareForRun();
       SeedRandom(seed);
       PaintlyEngine engine;
       PaintlyStats stats;
       const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-      engine.Run(doc, settings.Params(), canvas, nullptr, &stats);
+      engine.Run(doc, settings, canvas, nullptr, &stats);
       const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
       const double thread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
       std::printf("%-13s %4d x %-4d  total %7.1f ms   (CPU: %.1f ms, of which this thread %.1f ms)\n",
-                  kStyleNames[style], size.w, size.h, stats.totalSeconds * 1e3, process * 1e3, thread * 1e3);
+                  RowOf(static_cast<PaintlyStyle>(style))->label, size.w, size.h, stats.totalSeconds * 1e3,
+                  process * 1e3, thread * 1e3);
       std::printf("  radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs\n");
       long strokes = 0, discs = 0;
       for (const PaintlyLayerStats& l : stats.layers) {

@@ -12,11 +12,12 @@
 
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
 
 namespace {
 // One call on the surface, as recorded.
@@ -69,11 +70,11 @@ int main(int argc, char** argv) {
   if (argc > 1) std::sscanf(argv[1], "%dx%d", &w, &h);
   if (argc > 2) maxThreads = std::atoi(argv[2]);
   BrushSettings brushSettings;
-  PaintDocument doc(&brushSettings);
-  doc.SetSourceImage(PhotoLikePicture(w, h));
-  for (int style : {kStyleVelmorant, kStyleExpressionist}) {
-    PaintlySettings settings;
-    settings.ApplyStyle(style);
+  PaintDocument doc;
+  doc.SetSourceImage(PhotoLikePicture(w, h), brushSettings.edgeThreshold);
+  for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Expressionist}) {
+    PaintlyParams settings;
+    ApplyStyle(settings, style);
     settings.PrepareForRun();
     // The engine clears depth between layers; the replay keeps one layer's worth of
     // state by replaying each layer's primitives over a white canvas with cleared depth.
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     std::string error;
     rec.Create(w, h, &error);
     SeedRandom(1);
-    PaintlyEngine().Run(doc, settings.Params(), rec);
+    PaintlyEngine().Run(doc, settings, rec);
     std::vector<uint8_t> first;
     double one = 0;
     for (int threads = 1; threads <= maxThreads; ++threads) {
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("%-13s %d x %d, %zu calls: %d thread(s) %8.1f ms  speed-up %.2f\n",
-                  style == kStyleVelmorant ? "Velmorant" : "Expressionist", w, h, rec.calls.size(), threads, times[2],
+                  RowOf(style)->label, w, h, rec.calls.size(), threads, times[2],
                   one / times[2]);
       std::fflush(stdout);
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 
@@ -11,9 +12,10 @@ namespace {
 float GridStep(float spacing) { return spacing >= 1.0f ? spacing : 1.0f; }
 }  // namespace
 
-bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const RunCallback& progress) {
-  if (!doc.HasPicture() || !doc.currentBrush) return false;
-  BrushSettings& settings = *doc.settings;
+bool PaintGrid(BrushTable& brushes, PaintSurface& surface, const RunCallback& progress) {
+  const PaintDocument& doc = brushes.document();
+  if (!doc.HasPicture()) return false;
+  BrushSettings& settings = brushes.settings();
   const float stepX = GridStep(settings.spacingX), stepY = GridStep(settings.spacingY);
   const auto start = std::chrono::steady_clock::now();
   RunProgress state;
@@ -37,7 +39,7 @@ bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const RunCallback& pro
   for (float x = 0.0f; finished && x < doc.paintWidth; x += stepX) {
     for (float y = 0.0f; y < doc.paintHeight; y += stepY) {
       const int xi = static_cast<int>(x), yi = static_cast<int>(y);
-      doc.currentBrush->BrushBegin(surface, xi, yi, xi, yi);
+      brushes.Current().BrushBegin(surface, xi, yi, xi, yi);
       ++state.strokes;
       if (report(false)) {
         finished = false;
@@ -51,13 +53,13 @@ bool PaintGrid(PaintDocument& doc, PaintSurface& surface, const RunCallback& pro
   return finished;
 }
 
-bool AutoPaint(PaintDocument& doc, Canvas& canvas, const RunCallback& progress) {
+bool AutoPaint(PaintDocument& doc, BrushTable& brushes, Canvas& canvas, const RunCallback& progress) {
   if (!doc.HasPicture() || !canvas.valid()) return false;
   if (canvas.width() != doc.paintWidth || canvas.height() != doc.paintHeight) return false;
   if (doc.painting.size() != static_cast<size_t>(doc.paintWidth) * doc.paintHeight * 3) return false;
   canvas.SetDepthTest(true);
   canvas.ClearDepth();
-  const bool finished = PaintGrid(doc, canvas, progress);
+  const bool finished = PaintGrid(brushes, canvas, progress);
   canvas.ReadBack(doc.painting.data());
   canvas.ClearDepth();
   canvas.SetDepthTest(false);

@@ -11,5 +11,3 @@ void Brush::SetColor(PaintSurface& s, int sx, int sy) const {
   const uint8_t rgba[4] = {p[0], p[1], p[2], static_cast<uint8_t>(a * 255.0)};
   s.SetColor(rgba);
 }
-
-const BrushSettings& Brush::settings() const { return *document_->settings; }

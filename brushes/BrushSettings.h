@@ -1,36 +1,43 @@
-// BrushSettings: every parameter of interactive painting and of the automatic pass.
-// The GUI owns one and its widgets write the fields; brushes and the canvas read them.
-// Start values are those the program opens with. SetLineAngle and SetDirection keep
-// the angle and the direction vector in step the way the "Line Angle" slider and the
-// right-button line do (angles use single-precision pi, so 90 gives (-4.37e-8, 1)).
+// BrushSettings: every parameter of interactive painting and of the automatic pass, and
+// the table of those the user sets (BrushParamTable). The Brush Dialog and the batch
+// tool write the fields; the brushes read them. A new record holds the table's defaults
+// (the values the program opens with). SetLineAngle and SetDirection keep the angle and
+// the direction vector in step the way the "Line Angle" slider and the right-button line
+// do (angles use single-precision pi, so 90 gives (-4.37e-8, 1)). autoPainting and
+// lineBrushSelected are state, not settings: the automatic pass and the brush table set them.
 #pragma once
+
+#include "brushes/DirectionMode.h"
+#include "settings/Param.h"
 
 struct BrushSettings {
   int autoPainting = 0;     // 1 while the automatic pass runs: size jitter and random depth
-  float spacingX = 4.0f;
-  float spacingY = 4.0f;
-  int edgeClipping = 1;
-  int sizeRandom = 1;
-  int colorRandom = 1;      // read by nothing: the sampled colour is never altered
-  int anotherGradient = 0;
+  float spacingX;
+  float spacingY;
+  int edgeClipping;
+  int sizeRandom;
+  int colorRandom;          // read by nothing: the sampled colour is never altered
+  int anotherGradient;
   float colorJitter = 0.15f;
   float sizeJitter = 0.5f;
   float lineWidthJitter = 0.2f;
-  float edgeThreshold = 200.0f;
+  float edgeThreshold;
   int lineBrushSelected = 0;
-  int strokeDirection = 0;  // 0 slider/right mouse, 1 gradient, 2 brush direction
-  int size = 10;
-  int lineWidth = 1;
-  int lineAngle = 0;
-  float alpha = 1.0f;
+  DirectionMode strokeDirection;
+  int size;
+  int lineWidth;
+  int lineAngle;
+  float alpha;
   float directionX = 1.0f;
   float directionY = 0.0f;
+
+  BrushSettings();
 
   int GetSize() const { return size; }
   int GetLineWidth() const { return lineWidth; }
   int GetLineAngle() const { return lineAngle; }
   float GetAlpha() const { return alpha; }
-  int GetStrokeDirection() const { return strokeDirection; }
+  DirectionMode GetStrokeDirection() const { return strokeDirection; }
   int GetEdgeClipping() const { return edgeClipping; }
   void GetDirectionVector(float& x, float& y) const { x = directionX; y = directionY; }
 
@@ -42,3 +49,7 @@ struct BrushSettings {
   float JitterSize(float s) const;
   float JitterLineWidth(float w) const;
 };
+
+// The Brush Dialog's sliders, toggles and stroke direction, in its order. The brush
+// itself is chosen from the BrushKind table.
+const ParamTable<BrushSettings>& BrushParamTable();

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 
 int TruncToInt(double v) {
   constexpr double kLimit = 1073741824.0;  // 2^30: room left for adding pixel coordinates

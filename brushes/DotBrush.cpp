@@ -2,7 +2,7 @@
 
 #include "brushes/BrushSettings.h"
 #include "brushes/DabMath.h"
-#include "brushes/Random.h"
+#include "paint/Random.h"
 
 void DotBrush::BrushBegin(PaintSurface& s, int sx, int sy, int tx, int ty) {
   if (!DocumentReady(GetDocument())) return;

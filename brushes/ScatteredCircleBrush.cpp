@@ -2,8 +2,8 @@
 
 #include "brushes/BrushSettings.h"
 #include "brushes/DabMath.h"
-#include "brushes/Disc.h"
-#include "brushes/Random.h"
+#include "paint/Disc.h"
+#include "paint/Random.h"
 
 void ScatteredCircleBrush::BrushMove(PaintSurface& s, int sx, int sy, int tx, int ty) {
   if (!DocumentReady(GetDocument())) return;

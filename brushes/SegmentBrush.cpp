@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "brushes/BrushSettings.h"
-#include "brushes/ClipLength.h"
 #include "brushes/DabMath.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
+#include "paint/ClipLength.h"
+#include "paint/Random.h"
 
 namespace {
 int Clamp(int v, int size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); }
@@ -43,15 +43,15 @@ void SegmentBrush::GradientDirection(int sx, int sy, float& dx, float& dy) const
   }
 }
 
-void SegmentBrush::Direction(int mode, int sx, int sy, int tx, int ty, float& dx, float& dy) {
+void SegmentBrush::Direction(DirectionMode mode, int sx, int sy, int tx, int ty, float& dx, float& dy) {
   switch (mode) {
-    case 0:
+    case DirectionMode::Slider:
       settings().GetDirectionVector(dx, dy);
       return;
-    case 1:
+    case DirectionMode::Gradient:
       GradientDirection(sx, sy, dx, dy);
       return;
-    case 2: {
+    case DirectionMode::BrushDirection: {
       dx = static_cast<float>(tx - lastX_);
       dy = static_cast<float>(ty - lastY_);
       const double length2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
@@ -64,11 +64,10 @@ void SegmentBrush::Direction(int mode, int sx, int sy, int tx, int ty, float& dx
       lastY_ = ty;
       return;
     }
-    default:
-      std::printf("Invalid stroke direction definition\n");
-      dx = dy = 0.0f;
-      return;
   }
+  // A value outside the enum (no default above, so a new mode left out here warns).
+  std::printf("Invalid stroke direction definition\n");
+  dx = dy = 0.0f;
 }
 
 void SegmentBrush::DrawSegment(PaintSurface& s, int sx, int sy, int tx, int ty, float dx, float dy, float length) {

@@ -1,11 +1,12 @@
 // SegmentBrush: what the two line brushes share. The direction of a dab by the
-// "Stroke Direction" mode (0 the direction vector, 1 perpendicular to the gradient at a
-// source pixel, 2 the motion since the last target point), and one segment of a given
+// "Stroke Direction" mode (Slider: the direction vector, Gradient: perpendicular to the
+// gradient at a source pixel, BrushDirection: the motion since the last target point), and one segment of a given
 // length centred on a target point, cut at edges of the edge image when edge clipping
 // is on. Each brush object keeps its own last target point, set by every BrushBegin.
 #pragma once
 
 #include "brushes/Brush.h"
+#include "brushes/DirectionMode.h"
 
 class SegmentBrush : public Brush {
  public:
@@ -16,8 +17,8 @@ class SegmentBrush : public Brush {
  protected:
   // Gradient direction at the source pixel, clamped into the picture.
   void GradientDirection(int sx, int sy, float& dx, float& dy) const;
-  // The direction for `mode`; mode 2 moves the last target point to (tx, ty).
-  void Direction(int mode, int sx, int sy, int tx, int ty, float& dx, float& dy);
+  // The direction for `mode`; BrushDirection moves the last target point to (tx, ty).
+  void Direction(DirectionMode mode, int sx, int sy, int tx, int ty, float& dx, float& dy);
   // Draws a segment of `length` around (tx, ty); clipping walks from (sx, sy).
   void DrawSegment(PaintSurface& s, int sx, int sy, int tx, int ty, float dx, float dy, float length);
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 #include "canvas/Raster.h"
 
 class BandWorkers;

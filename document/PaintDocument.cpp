@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "analysis/ImageAnalysis.h"
-#include "brushes/BrushTable.h"
 #include "document/Bmp.h"
 
 namespace {
@@ -34,13 +33,6 @@ void Release(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
 void Release(std::vector<float>& v) { std::vector<float>().swap(v); }
 }  // namespace
 
-PaintDocument::PaintDocument(BrushSettings* brushSettings) : settings(brushSettings) {
-  CreateBrushTable(this, brushes_);
-  currentBrush = brushes_[0].get();
-}
-
-PaintDocument::~PaintDocument() = default;
-
 void PaintDocument::Alert(const std::string& message) {
   if (host_)
     host_->Alert(message);
@@ -57,13 +49,13 @@ bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
   return true;
 }
 
-int PaintDocument::LoadImage(const std::string& path) {
+int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetSourceImage(std::move(picture));
+  return SetSourceImage(std::move(picture), edgeThreshold);
 }
 
-int PaintDocument::SetSourceImage(RgbImage picture) {
+int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.pixels.size() != PixelCount(w, h) * 3) {
     Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
@@ -82,7 +74,7 @@ int PaintDocument::SetSourceImage(RgbImage picture) {
           std::to_string(h) + " picture.");
     return 0;
   }
-  ThresholdEdges(magnitude.data(), settings->edgeThreshold, newEdges.data(), w, h);
+  ThresholdEdges(magnitude.data(), edgeThreshold, newEdges.data(), w, h);
   width = paintWidth = w;
   height = paintHeight = h;
   sourceImage = std::move(picture.pixels);
@@ -158,9 +150,9 @@ int PaintDocument::SaveImage(const std::string& path) {
   return 1;
 }
 
-void PaintDocument::RecomputeEdges() {
+void PaintDocument::RecomputeEdges(float edgeThreshold) {
   if (!HasPicture() || gradientMagnitude.size() != PixelCount(width, height)) return;
-  ThresholdEdges(gradientMagnitude.data(), settings->edgeThreshold, edgeImage.data(), width, height);
+  ThresholdEdges(gradientMagnitude.data(), edgeThreshold, edgeImage.data(), width, height);
 }
 
 const uint8_t* PaintDocument::GetSourcePixel(int x, int y) const {
@@ -173,8 +165,4 @@ const uint8_t* PaintDocument::GetSourcePixel(int x, int y) const {
   else if (y >= height)
     y = height - 1;
   return &sourceImage[(static_cast<size_t>(y) * width + x) * 3];
-}
-
-void PaintDocument::SetCurrentBrush(int index) {
-  if (index >= 0 && index < kBrushCount) currentBrush = brushes_[index].get();
 }

@@ -1,18 +1,15 @@
 // PaintDocument: everything the user paints from and into.
 // Owns the source picture, the painting, the edge image, the another image, every map
 // derived from them (RgbImage layout; float and byte maps one value per pixel, row 0 at
-// the bottom), the six brushes and the Paintly engine. Loads return 1 or 0; a failed load
-// changes nothing and tells the host why. The host (the GUI, or nothing in tools) shows
-// alerts and resizes windows; the settings are the brush parameters the GUI edits.
+// the bottom). Loads return 1 or 0; a failed load changes nothing and tells the host why.
+// The host (the GUI, or nothing in tools) shows alerts and resizes windows. The edge
+// threshold is given with each call that makes an edge image. Knows nothing of brushes.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "brushes/Brush.h"
-#include "brushes/BrushSettings.h"
 #include "document/RgbImage.h"
 
 class DocumentHost {
@@ -25,18 +22,18 @@ class DocumentHost {
 
 class PaintDocument {
  public:
-  static constexpr int kBrushCount = 6;
-
-  explicit PaintDocument(BrushSettings* settings);
-  ~PaintDocument();
+  PaintDocument() = default;
+  PaintDocument(const PaintDocument&) = delete;
+  PaintDocument& operator=(const PaintDocument&) = delete;
 
   void SetHost(DocumentHost* host) { host_ = host; }
 
-  int LoadImage(const std::string& path);
+  // A new source image gets the edge image of its gradient at `edgeThreshold`.
+  int LoadImage(const std::string& path, float edgeThreshold);
   int LoadEdgeImage(const std::string& path);
   int LoadAnotherImage(const std::string& path);
   // Installs a picture already in memory as the source image, as LoadImage does.
-  int SetSourceImage(RgbImage picture);
+  int SetSourceImage(RgbImage picture, float edgeThreshold);
   int SetAnotherImage(RgbImage picture);
   int SetEdgeImage(RgbImage picture);
   // Writes the painting as a 24-bit BMP. 1 on success; 0 (after an alert) otherwise,
@@ -45,15 +42,12 @@ class PaintDocument {
   // Frees the luminance and gradient maps, which only the brushes read (a headless
   // Paintly run does not need them). The edge image stays.
   void ReleaseBrushMaps();
-  // "Do it": recomputes the edge image from the gradient with settings->edgeThreshold.
-  void RecomputeEdges();
+  // "Do it": recomputes the edge image from the gradient with `edgeThreshold`.
+  void RecomputeEdges(float edgeThreshold);
 
   bool HasPicture() const { return !sourceImage.empty(); }
   const uint8_t* GetSourcePixel(int x, int y) const;  // clamped into the picture
   const char* GetImageName() const { return ""; }
-  int GetSize() const { return settings->GetSize(); }
-  void SetCurrentBrush(int index);
-  Brush* GetBrush(int index) const { return brushes_[index].get(); }
 
   int width = -1;
   int height = 0;
@@ -72,8 +66,6 @@ class PaintDocument {
   std::vector<float> anotherGradientX;
   std::vector<float> anotherGradientY;
   int anotherLoaded = 0;
-  Brush* currentBrush = nullptr;
-  BrushSettings* settings;
   std::vector<uint8_t> luminance;
 
  private:
@@ -81,5 +73,4 @@ class PaintDocument {
   void Alert(const std::string& message);
 
   DocumentHost* host_ = nullptr;
-  std::unique_ptr<Brush> brushes_[kBrushCount];
 };

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "brushes/ClipLength.h"
-#include "brushes/Random.h"
+#include "paint/ClipLength.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyGrid.h"
 #include "paintly/ReferenceBlur.h"
 #include "paintly/StrokeColor.h"
@@ -21,6 +21,23 @@ double Now() {
 
 // Adds 0.5 and truncates toward zero, staying in floating point (no int overflow).
 float RoundCoordinate(float v) { return std::trunc(v + 0.5f); }
+
+// How a stroke kind is drawn. No default: a kind added to the enum but not here is a
+// compiler warning, and a value outside the enum is kUnknown.
+enum Family { kUnknown, kTraced, kDabbed, kLined };
+Family FamilyOf(StrokeKind kind) {
+  switch (kind) {
+    case StrokeKind::Curve:
+    case StrokeKind::BSpline:
+      return kTraced;
+    case StrokeKind::Circle:
+      return kDabbed;
+    case StrokeKind::ClipLine:
+    case StrokeKind::Line:
+      return kLined;
+  }
+  return kUnknown;
+}
 }  // namespace
 
 int PaintlyEngine::LayerCount(const PaintlyParams& p) {
@@ -133,17 +150,18 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   PaintlyLayerStats local;
   PaintlyLayerStats& st = stats ? *stats : local;
   const PaintlyParams& p = params_;
-  const int type = p.strokeType;
+  const StrokeKind type = p.strokeType;
+  const Family family = FamilyOf(type);
   // Run never passes such a radius; a direct caller gets nothing rather than infinite geometry.
   if (!(radius > 0.0f) || !std::isfinite(radius)) return;
-  if (type < 0 || type > 4) {
+  if (family == kUnknown) {
     std::printf("Ooops, undefined stroke\n");
     return;
   }
   // Line strokes need a gradient; where the reference is flat they draw nothing and
   // spend no random number, not even on colour.
   float gx = 0, gy = 0, g = 0;
-  if (type >= 3) {
+  if (family == kLined) {
     ReferenceGradient(col, row, im.reference, im.w, im.h, gx, gy);
     g = std::sqrt(gx * gx + gy * gy);
     if (!(g > 0.0f)) return;
@@ -153,21 +171,21 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   const float x = static_cast<float>(col), y = static_cast<float>(row);
 
   const bool dabOnly = p.minStrokeLength == 0 && p.maxStrokeLength == 0;
-  if (type == 2 || (type <= 1 && dabOnly)) {
+  if (family == kDabbed || (family == kTraced && dabOnly)) {
     const float z = RandomUnit();
     st.discs += DrawDab(s, x, y, z, radius, colour);
     return;
   }
-  if (type <= 1) {
+  if (family == kTraced) {
     StrokePoint points[kMaxStrokePoints];
     const int count = TraceStroke(col, row, radius, im, p, points);
-    if (type == 1 && count >= 4)
+    if (type == StrokeKind::BSpline && count >= 4)
       st.discs += DrawBSplineStroke(s, count, points, radius, colour);
     else
       st.discs += DrawCircleStroke(s, count, points, radius, colour);
     return;
   }
-  if (type == 3) {
+  if (type == StrokeKind::ClipLine) {
     const float dx = -gy / g, dy = gx / g;
     const float reach = radius * 8.0f * 0.5f;
     const float a = ClipLength(col, row, dx, dy, reach, im.edges, im.w, im.h);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
-#include "canvas/PaintSurface.h"
 #include "document/PaintDocument.h"
+#include "paint/PaintSurface.h"
 #include "paint/RunProgress.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"

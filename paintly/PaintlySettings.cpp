@@ -1,87 +1,61 @@
 #include "paintly/PaintlySettings.h"
 
 namespace {
-struct Preset {
-  int strokeType;
-  float threshold, curvature, blurFactor, gridSize, opacity;
-  int minStrokeLength, maxStrokeLength, layerCount;
-  float r0Radius, radiusRatio;
-  int r0Level, jitterMode;
-  float jitterR, jitterG, jitterB, jitterH, jitterS, jitterV;
-};
+using P = PaintlyParams;
 
-const Preset kPresets[4] = {
-    // Velmorant
-    {0, 100, 1.0f, 0.5f, 1.0f, 1.0f, 4, 16, 3, 8.0f, 0.5f, 3, 0, 0, 0, 0, 0, 0, 0},
-    // Expressionist
-    {0, 50, 0.25f, 0.5f, 1.0f, 0.7f, 10, 16, 3, 8.0f, 0.5f, 3, 2, 0, 0, 0, 0, 0, 0.5f},
-    // Color Wash
-    {0, 200, 1.0f, 0.5f, 1.0f, 0.5f, 4, 16, 3, 8.0f, 0.5f, 3, 1, 0.3f, 0.3f, 0.3f, 0, 0, 0},
-    // Pointillist
-    {2, 100, 1.0f, 0.5f, 1.0f, 1.0f, 0, 0, 2, 4.0f, 0.5f, 2, 2, 0, 0, 0, 0.3f, 0, 1.0f},
+void SetLevel(P& p, double v) { p.SetR0Level(static_cast<int>(v)); }
+
+// Vertical sliders in the dialog's jitter grid.
+constexpr unsigned kJitter = kParamVertical;
+
+constexpr Param<P> kRows[] = {
+    ChoiceRow<&P::strokeType>("stroke", "S&troke", kStrokeKinds, StrokeKind::Curve,
+                              "The shape of every stroke"),
+    NumberRow<&P::threshold>("threshold", "Threshold", 0, 250, 1, 100,
+                             "Cell error that earns a stroke: higher leaves more of the layer below"),
+    NumberRow<&P::curvature>("curvature", "Curvature", 0, 1, 0.01, 1,
+                             "How sharply curved strokes may turn: 0 keeps them straight"),
+    NumberRow<&P::blurFactor>("blur", "Blur", 0, 1, 0.01, 0.5,
+                              "Blur of the reference each layer matches, as a fraction of the radius"),
+    NumberRow<&P::gridSize>("grid-size", "Grid Size", 0, 1, 0.01, 1,
+                            "Cell size as a fraction of the radius; 0 means one-pixel cells"),
+    NumberRow<&P::minStrokeLength>("min-stroke", "MinStrokeL", 0, 30, 1, 4,
+                                   "Control points a curved stroke has before it may stop"),
+    NumberRow<&P::maxStrokeLength>("max-stroke", "MaxStrokeL", 0, 30, 1, 16,
+                                   "Most steps of a curved stroke; raised to the minimum at Run"),
+    NumberRow<&P::opacity>("alpha", "Alpha", 0, 1, 0.01, 1, "Opacity of every stroke"),
+    NumberRow<&P::layerCount>("layers", "Layers", 1, 5, 1, 3, "Most layers to paint, coarse to fine"),
+    WithSetter(NumberRow<&P::r0Level>("r0-level", "R0 Level", 0, 5, 1, 3,
+                                      "First layer's stroke radius is 2 to this power; each layer halves it"),
+               &SetLevel),
+    NumberRow<&P::jitterR>("jitter-r", "Jr", 0, 1, 0.01, 0, "Red jitter of stroke colours", kJitter),
+    NumberRow<&P::jitterG>("jitter-g", "Jg", 0, 1, 0.01, 0, "Green jitter of stroke colours", kJitter),
+    NumberRow<&P::jitterB>("jitter-b", "Jb", 0, 1, 0.01, 0, "Blue jitter of stroke colours", kJitter),
+    NumberRow<&P::jitterH>("jitter-h", "Jh", 0, 1, 0.01, 0, "Hue jitter of stroke colours; RGB jitter wins", kJitter),
+    NumberRow<&P::jitterS>("jitter-s", "Js", 0, 1, 0.01, 0, "Saturation jitter of stroke colours", kJitter),
+    NumberRow<&P::jitterV>("jitter-v", "Jv", 0, 1, 0.01, 0, "Value (brightness) jitter of stroke colours", kJitter),
 };
+constexpr ParamTable<P> kTable(kRows);
 }  // namespace
 
-void PaintlySettings::ApplyStyle(int style) {
-  if (style > kStyleCustomize || style < 0) style = kStyleVelmorant;
-  paintlyStyle = style;
-  if (style == kStyleCustomize) return;
-  const Preset& p = kPresets[style];
-  strokeType = p.strokeType;
-  threshold = p.threshold;
-  curvature = p.curvature;
-  blurFactor = p.blurFactor;
-  gridSize = p.gridSize;
-  opacity = p.opacity;
-  minStrokeLength = p.minStrokeLength;
-  maxStrokeLength = p.maxStrokeLength;
-  layerCount = p.layerCount;
-  r0Radius = p.r0Radius;
-  radiusRatio = p.radiusRatio;
-  r0Level = p.r0Level;
-  jitterMode = p.jitterMode;
-  jitterR = p.jitterR;
-  jitterG = p.jitterG;
-  jitterB = p.jitterB;
-  jitterH = p.jitterH;
-  jitterS = p.jitterS;
-  jitterV = p.jitterV;
-}
+const char kPaintlyPresetTitle[] = "Velmorant Paintly preset: every Paintly setting by name.";
 
-void PaintlySettings::SetR0Level(int level) {
+const ParamTable<PaintlyParams>& PaintlyParamTable() { return kTable; }
+
+PaintlyParams::PaintlyParams() { kTable.ApplyDefaults(*this); }
+
+void PaintlyParams::SetR0Level(int level) {
   r0Level = level;
   r0Radius = static_cast<float>(1 << level);
 }
 
-void PaintlySettings::PrepareForRun() {
-  if (jitterR != 0 || jitterG != 0 || jitterB != 0)
-    jitterMode = 1;
-  else if (jitterH != 0 || jitterS != 0 || jitterV != 0)
-    jitterMode = 2;
-  else
-    jitterMode = 0;
-  if (maxStrokeLength < minStrokeLength) maxStrokeLength = minStrokeLength;
+int JitterModeOf(const PaintlyParams& p) {
+  if (p.jitterR != 0 || p.jitterG != 0 || p.jitterB != 0) return 1;
+  if (p.jitterH != 0 || p.jitterS != 0 || p.jitterV != 0) return 2;
+  return 0;
 }
 
-PaintlyParams PaintlySettings::Params() const {
-  PaintlyParams p;
-  p.strokeType = strokeType;
-  p.threshold = threshold;
-  p.curvature = curvature;
-  p.blurFactor = blurFactor;
-  p.gridSize = gridSize;
-  p.opacity = opacity;
-  p.minStrokeLength = minStrokeLength;
-  p.maxStrokeLength = maxStrokeLength;
-  p.layerCount = layerCount;
-  p.r0Radius = r0Radius;
-  p.radiusRatio = radiusRatio;
-  p.jitterMode = jitterMode;
-  p.jitterR = jitterR;
-  p.jitterG = jitterG;
-  p.jitterB = jitterB;
-  p.jitterH = jitterH;
-  p.jitterS = jitterS;
-  p.jitterV = jitterV;
-  return p;
+void PaintlyParams::PrepareForRun() {
+  jitterMode = JitterModeOf(*this);
+  if (maxStrokeLength < minStrokeLength) maxStrokeLength = minStrokeLength;
 }

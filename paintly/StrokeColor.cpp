@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 
 namespace {
 constexpr float kGreyHue = 400.0f;

@@ -1,6 +1,6 @@
 #include "paintly/StrokeRender.h"
 
-#include "brushes/Disc.h"
+#include "paint/Disc.h"
 
 BSplineBasis::BSplineBasis() {
   for (int i = 0; i <= 32; ++i) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 #include "paintly/StrokeTrace.h"
 
 // Uniform cubic B-spline weights B0..B3 at t = i / 32, i = 0..32.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analysis/ImageAnalysis.h"
-#include "brushes/Random.h"
+#include "paint/Random.h"
 
 void ReferenceGradient(int x, int y, const float* reference, int w, int h, float& gx, float& gy) {
   const auto luminance = [reference, w](int px, int py) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""No lower layer includes a higher one: every #include "folder/..." of a source file
-must name its own folder or a folder of a lower layer. Prints each offending line;
-exits 1 if there is one. Usage: check-layers.py [source-root]"""
+"""No lower layer includes a higher one: every #include "folder/..." in a source file
+of a layered folder names its own folder or a folder of a lower layer. Prints each
+offending line and exits 1 if there is one. Usage: check-layers.py [source-root]"""
 import pathlib
 import re
 import sys
 
-# Lowest first. Folders on one line are one layer and must not include each other.
+# Lowest first. Folders of one layer must not include each other either.
 LAYERS = [
     ["settings", "paint", "analysis"],
     ["document"],
@@ -17,7 +17,7 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
 bad = 0
 for folder in RANK:
     for path in sorted((root / folder).glob("*")):

@@ -11,11 +11,11 @@ seconds=${1:-600}
 out=${2:-$root/build-fuzzp}
 mkdir -p "$out/corpus" "$out/artifacts"
 
-sources=("$root"/document/*.cpp "$root"/analysis/*.cpp "$root"/brushes/*.cpp "$root"/paintly/*.cpp
+sources=("$root"/settings/*.cpp "$root"/document/*.cpp "$root"/analysis/*.cpp "$root"/paint/*.cpp "$root"/brushes/*.cpp "$root"/paintly/*.cpp
   "$root"/canvas/*.cpp)
-flags=(-std=c++17 -g -O1 -I"$root" -Wall -Wextra)
+flags=(-std=c++17 -g -O1 -I"$root" -DTOML_HEADER_ONLY=0 -DTOML_SHARED_LIB=1 -Wall -Wextra)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -pthread -o "$out/fuzz_paintly"
+  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -pthread -ltomlplusplus -o "$out/fuzz_paintly"
 
 cp -n "$root"/tests/fuzz/corpus-paintly/* "$out/corpus/" 2>/dev/null || true
 

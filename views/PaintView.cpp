@@ -11,10 +11,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/PainterUI.h"
 #include "brushes/AutoPaint.h"
+#include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
-#include "views/OrigView.h"
+#include "views/PaintViewHost.h"
 #include "views/WindowProjection.h"
 
 namespace {
@@ -65,7 +66,7 @@ void PaintView::Post(int code, int x, int y) {
 
 void PaintView::StartAutoPaint() {
   if (!document_ || !document_->HasPicture()) return;
-  ui_->brush.autoPainting = 1;
+  host_->Brushes().settings().autoPainting = 1;
   Post(kAutoPaint);
 }
 
@@ -151,15 +152,14 @@ void PaintView::Perform(const CanvasEvent& event) {
     case kStrokeMove:
     case kStrokeEnd:
       if (code == kStrokeBegin)
-        doc.currentBrush->BrushBegin(canvas_, px, py, px, py);
+        host_->Brushes().Current().BrushBegin(canvas_, px, py, px, py);
       else if (code == kStrokeMove)
-        doc.currentBrush->BrushMove(canvas_, px, py, px, py);
+        host_->Brushes().Current().BrushMove(canvas_, px, py, px, py);
       else
-        doc.currentBrush->BrushEnd(canvas_, px, py, px, py);
+        host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
       canvas_.Flush();
       if (code == kStrokeEnd) canvas_.ReadBack(doc.painting.data());
-      ui_->origView->SetMarker(code - kStrokeBegin, ex, ey);
-      ui_->origView->Refresh();
+      host_->MarkSource(code - kStrokeBegin, ex, ey);
       break;
     case kLineStart:
       lineStartX_ = lineEndX_ = ex;
@@ -176,13 +176,13 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
-      if (!AutoPaint(doc, canvas_, Progress())) Say("Painting stopped.");
-      ui_->brush.autoPainting = 0;
+      if (!AutoPaint(doc, host_->Brushes(), canvas_, Progress())) Say("Painting stopped.");
+      host_->Brushes().settings().autoPainting = 0;
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
-      paintly_.Run(doc, ui_->paintly.Params(), canvas_, Progress());
+      paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
     }
@@ -193,14 +193,14 @@ void PaintView::Perform(const CanvasEvent& event) {
 }
 
 void PaintView::LineEnded(int ex, int ey) {
-  if (!ui_->brush.lineBrushSelected) return;
+  if (!host_->Brushes().settings().lineBrushSelected) return;
   const int dx = ex - lineStartX_;
   const int dy = (h() - ey) - lineStartY_;
   const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);
-  ui_->SetDirection(static_cast<float>(dx / length), static_cast<float>(dy / length));
-  ui_->SetSize(static_cast<int>(length));
+  host_->SetDirection(static_cast<float>(dx / length), static_cast<float>(dy / length));
+  host_->SetSize(static_cast<int>(length));
 }
 
 void PaintView::DrawDirectionLine() {
@@ -220,7 +220,7 @@ void PaintView::Present() {
 
 RunCallback PaintView::Progress() {
   lastPresent_ = lastStopCheck_ = Now();
-  const bool watch = ui_->bufferMode != 0;  // "Safer": every stroke may be shown
+  const bool watch = host_->WatchPainting();  // "Safer": every stroke may be shown
   return [this, watch](const RunProgress& p) {
     const double now = Now();
     // "Faster" shows finished layers, "Safer" the strokes as they land; either way at

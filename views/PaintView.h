@@ -20,14 +20,14 @@
 #include "views/PaintingTexture.h"
 
 class PaintDocument;
-class PainterUI;
+class PaintViewHost;
 
 class PaintView : public Fl_Gl_Window {
  public:
   PaintView(int x, int y, int w, int h, const char* label);
 
   void SetDocument(PaintDocument* doc) { document_ = doc; }
-  void SetUI(PainterUI* ui) { ui_ = ui; }
+  void SetHost(PaintViewHost* host) { host_ = host; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
   // A new picture is in the document: the canvas is rebuilt at the next draw, and mouse
@@ -60,7 +60,7 @@ class PaintView : public Fl_Gl_Window {
   static void ReportError(void* view);
 
   PaintDocument* document_ = nullptr;
-  PainterUI* ui_ = nullptr;
+  PaintViewHost* host_ = nullptr;
   Canvas canvas_;
   PaintingTexture texture_;
   PaintlyEngine paintly_;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "bench/PhotoLike.h"
+#include "brushes/BrushKind.h"
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "views/PaintingTexture.h"
@@ -57,9 +59,10 @@ int main() {
 
   BrushSettings settings;
   settings.size = 40;
-  PaintDocument doc(&settings);
-  doc.SetSourceImage(PhotoLikePicture(kW, kH));
-  doc.SetCurrentBrush(2);
+  PaintDocument doc;
+  doc.SetSourceImage(PhotoLikePicture(kW, kH), settings.edgeThreshold);
+  BrushTable brushes(doc, settings);
+  brushes.Select(BrushKind::Circles);
   Canvas canvas;
   std::string error;
   if (!canvas.Create(kW, kH, &error)) return 1;
@@ -82,7 +85,7 @@ int main() {
     present();
     const auto t1 = std::chrono::steady_clock::now();
     const int x = 60 + (i * 4) % 900, y = 60 + (i * 3) % 640;
-    doc.currentBrush->BrushMove(canvas, x, y, x, y);
+    brushes.Current().BrushMove(canvas, x, y, x, y);
     canvas.Flush();
     const auto t2 = std::chrono::steady_clock::now();
     present();

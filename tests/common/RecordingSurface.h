@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 
 class RecordingSurface : public PaintSurface {
  public:

@@ -1,5 +1,5 @@
 // libFuzzer target for the Paintly engine: a small picture (1..48 a side), every
-// parameter inside and far outside the dialog's ranges (NaN, infinities, negatives, huge
+// parameter inside and far outside the dialog's ranges (taken from the parameter table) (NaN, infinities, negatives, huge
 // values), a generator seed and an optional edge image, painted on a headless canvas.
 // Any input must finish without a crash or sanitizer report, leave a painting of the
 // picture's size equal to the canvas, and place strokes only inside the picture; a
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "brushes/BrushSettings.h"
-#include "brushes/Random.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 
@@ -100,39 +100,60 @@ int IntParam(Bytes& in, int lo, int hi, int preset) {
 bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// The values the Paintly dialog can produce (radius 2^level, ratio fixed at 0.5).
+const Param<PaintlyParams>& Row(const char* name) { return PaintlyParamTable()[name]; }
+
+// The first radius the "R0 Level" range allows, and the last.
+float LowestRadius() { return static_cast<float>(1 << static_cast<int>(Row("r0-level").lo)); }
+float HighestRadius() { return static_cast<float>(1 << static_cast<int>(Row("r0-level").hi)); }
+
+// The values the Paintly dialog can produce, or between its steps: every row within the
+// table's range, the radius within the level's powers of two (the harness sets it
+// directly, leaving the level at its default), the ratio fixed at 0.5.
 bool InDialogRanges(const PaintlyParams& p) {
-  return InRange(p.strokeType, 0, 4) && InRange(p.threshold, 0.0f, 250.0f) && InRange(p.curvature, 0.0f, 1.0f) &&
-         InRange(p.blurFactor, 0.0f, 1.0f) && InRange(p.gridSize, 0.0f, 1.0f) && InRange(p.opacity, 0.0f, 1.0f) &&
-         InRange(p.minStrokeLength, 0, 30) && InRange(p.maxStrokeLength, 0, 30) && InRange(p.layerCount, 1, 5) &&
-         InRange(p.r0Radius, 1.0f, 32.0f) && p.radiusRatio == 0.5f && InRange(p.jitterMode, 0, 2) &&
-         InRange(p.jitterR, 0.0f, 1.0f) && InRange(p.jitterG, 0.0f, 1.0f) && InRange(p.jitterB, 0.0f, 1.0f) &&
-         InRange(p.jitterH, 0.0f, 1.0f) && InRange(p.jitterS, 0.0f, 1.0f) && InRange(p.jitterV, 0.0f, 1.0f);
+  for (const Param<PaintlyParams>& row : PaintlyParamTable()) {
+    const double v = row.get(p);
+    if (row.type == ParamType::Number ? !(v >= row.lo && v <= row.hi) : !CheckValue(row, v).empty()) return false;
+  }
+  return InRange(p.r0Radius, LowestRadius(), HighestRadius()) && p.radiusRatio == 0.5f && InRange(p.jitterMode, 0, 2);
 }
 
+// Each parameter in a fixed order (the committed corpus depends on it), in the table's range.
 PaintlyParams DecodeParams(Bytes& in) {
   const PaintlyParams d;  // the first preset supplies the "preset" choice
+  const auto floatRow = [&in](const char* name, float preset) {
+    const Param<PaintlyParams>& r = Row(name);
+    return FloatParam(in, static_cast<float>(r.lo), static_cast<float>(r.hi), preset);
+  };
+  const auto intRow = [&in](const char* name, int preset) {
+    const Param<PaintlyParams>& r = Row(name);
+    return IntParam(in, static_cast<int>(r.lo), static_cast<int>(r.hi), preset);
+  };
   PaintlyParams p;
-  p.strokeType = IntParam(in, 0, 4, d.strokeType);
-  p.threshold = FloatParam(in, 0.0f, 250.0f, d.threshold);
-  p.curvature = FloatParam(in, 0.0f, 1.0f, d.curvature);
-  p.blurFactor = FloatParam(in, 0.0f, 1.0f, d.blurFactor);
-  p.gridSize = FloatParam(in, 0.0f, 1.0f, d.gridSize);
-  p.opacity = FloatParam(in, 0.0f, 1.0f, d.opacity);
-  p.minStrokeLength = IntParam(in, 0, 30, d.minStrokeLength);
-  p.maxStrokeLength = IntParam(in, 0, 30, d.maxStrokeLength);
-  p.layerCount = IntParam(in, 1, 5, d.layerCount);
+  p.strokeType = static_cast<StrokeKind>(IntParam(in, 0, kStrokeKinds.size() - 1, static_cast<int>(d.strokeType)));
+  p.threshold = floatRow("threshold", d.threshold);
+  p.curvature = floatRow("curvature", d.curvature);
+  p.blurFactor = floatRow("blur", d.blurFactor);
+  p.gridSize = floatRow("grid-size", d.gridSize);
+  p.opacity = floatRow("alpha", d.opacity);
+  p.minStrokeLength = intRow("min-stroke", d.minStrokeLength);
+  p.maxStrokeLength = intRow("max-stroke", d.maxStrokeLength);
+  p.layerCount = intRow("layers", d.layerCount);
   // The dialog's radii are powers of two; the in-range choice picks one of them.
   const uint8_t radiusSel = in.Byte();
+  const int levels = static_cast<int>(Row("r0-level").hi - Row("r0-level").lo) + 1;
   if (radiusSel % 2 == 0)
-    p.r0Radius = static_cast<float>(1 << (in.Byte() % 6));
+    p.r0Radius = LowestRadius() * static_cast<float>(1 << (in.Byte() % levels));
   else
-    p.r0Radius = FloatParam(in, 1.0f, 32.0f, d.r0Radius);
+    p.r0Radius = FloatParam(in, LowestRadius(), HighestRadius(), d.r0Radius);
   p.radiusRatio = FloatParam(in, 0.5f, 0.5f, d.radiusRatio);
   if (in.Byte() % 2) p.radiusRatio = FloatParam(in, 0.0f, 1.0f, d.radiusRatio);
   p.jitterMode = IntParam(in, 0, 2, d.jitterMode);
-  float* jitter[6] = {&p.jitterR, &p.jitterG, &p.jitterB, &p.jitterH, &p.jitterS, &p.jitterV};
-  for (float* j : jitter) *j = FloatParam(in, 0.0f, 1.0f, 0.0f);
+  p.jitterR = floatRow("jitter-r", 0.0f);
+  p.jitterG = floatRow("jitter-g", 0.0f);
+  p.jitterB = floatRow("jitter-b", 0.0f);
+  p.jitterH = floatRow("jitter-h", 0.0f);
+  p.jitterS = floatRow("jitter-s", 0.0f);
+  p.jitterV = floatRow("jitter-v", 0.0f);
   return p;
 }
 
@@ -159,7 +180,7 @@ RgbImage DecodePicture(Bytes& in, int w, int h, bool fromBytes, uint32_t seed) {
 class CheckedCanvas : public Canvas {
  public:
   bool strict = false;  // parameters within the dialog's ranges: geometry is checked
-  int strokeType = 0;
+  StrokeKind strokeType = StrokeKind::Curve;
   int w = 0, h = 0;
   bool inStroke = false;
   float radius = 0;
@@ -207,7 +228,7 @@ class CheckedCanvas : public Canvas {
       for (const auto& e : ends) {
         const float reach = std::hypot(e[0] - col, e[1] - row);
         bool ok;
-        if (strokeType == 4) {
+        if (strokeType == StrokeKind::Line) {
           ok = std::fabs(reach - 0.4f * radius) <= 1e-3f * radius;  // 0.8 radii long, centred
         } else {
           // Clip lines end up to 4 radii out, rounded, where the edge walk stopped: at
@@ -249,7 +270,7 @@ void Show(int w, int h, unsigned flags, uint32_t seed, const PaintlyParams& p, b
                flags & 32 ? "none" : flags & 2 ? (flags & 4 ? "the picture" : "from bits") : "computed",
                flags & 8 ? "yes" : "no",
                flags & 16 ? "yes" : "no", seed, strict ? "within the dialog's ranges" : "outside the dialog's ranges",
-               p.strokeType, p.threshold, p.curvature, p.blurFactor, p.gridSize, p.opacity, p.minStrokeLength,
+               static_cast<int>(p.strokeType), p.threshold, p.curvature, p.blurFactor, p.gridSize, p.opacity, p.minStrokeLength,
                p.maxStrokeLength, p.layerCount, p.r0Radius, p.radiusRatio, p.jitterMode, p.jitterR, p.jitterG,
                p.jitterB, p.jitterH, p.jitterS, p.jitterV);
 }
@@ -287,9 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (show) Show(w, h, flags, seed, p, strict);
 
   RgbImage picture = DecodePicture(in, w, h, flags & 1, seed);
-  BrushSettings settings;
-  PaintDocument doc(&settings);
-  if (doc.SetSourceImage(picture) != 1) Fail("a valid picture was refused");
+  PaintDocument doc;
+  if (doc.SetSourceImage(picture, BrushSettings().edgeThreshold) != 1) Fail("a valid picture was refused");
   if (flags & 2) {
     // An edge image of its own: one bit per pixel, or the picture itself.
     RgbImage edges(w, h);

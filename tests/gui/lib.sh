@@ -98,7 +98,7 @@ toplevels() { xwininfo -root -children 2>/dev/null | awk '/^ +0x/ && !/1x1\+0\+0
 new_toplevel() {
   local w
   for w in $(toplevels); do
-    case " $1 " in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+    grep -qxF "$w" <<<"$1" || { echo "$w"; return 0; }
   done
   return 1
 }
@@ -158,11 +158,23 @@ choose_file() {
   poll 10 is_gone "$c" || fail "the \"$1\" chooser did not close"
 }
 
+# A new top-level not in BEFORE that a window manager would manage: no menu pop-up, no
+# tooltip (both are override-redirect windows).
+new_managed_toplevel() {
+  local w
+  for w in $(toplevels); do
+    grep -qxF "$w" <<<"$1" && continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 # expect_alert BEFORE TEXT: an alert window (a new untitled top-level) appears, the
 # program reports TEXT on stderr, and Return dismisses it.
 expect_alert() {
-  wait_new_toplevel "$1" 10 || fail "no alert appeared (expected \"$2\")"
-  local alert=$NEW
+  poll 10 new_managed_toplevel "$1" || fail "no alert appeared (expected \"$2\")"
+  local alert
+  alert=$(new_managed_toplevel "$1")
   poll 5 grep -qF "$2" "$SCRATCH/stderr.txt" || fail "the alert did not say \"$2\""
   xdotool mousemove --window "$alert" 30 30 2>/dev/null
   xdotool key --window "$alert" Return 2>/dev/null

@@ -1,6 +1,6 @@
-// Shared set-up for pixel tests: a canvas of the picture's size and a document holding
-// the picture. The canvas uses two threads unless a test says otherwise, so the banded
-// filling is what every test sees.
+// Shared set-up for pixel tests: a canvas of the picture's size, a document holding the
+// picture and the brushes. The canvas uses two threads unless a test says otherwise, so
+// the banded filling is what every test sees.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "brushes/BrushSettings.h"
+#include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
@@ -22,7 +23,7 @@ class CanvasFixture : public ::testing::Test {
 
   // Loads `picture` as the source image and makes a black canvas of its size.
   void Load(const RgbImage& picture) {
-    ASSERT_EQ(document.SetSourceImage(picture), 1);
+    ASSERT_EQ(document.SetSourceImage(picture, settings.edgeThreshold), 1);
     std::string error;
     ASSERT_TRUE(canvas.Create(picture.width, picture.height, &error)) << error;
   }
@@ -40,7 +41,8 @@ class CanvasFixture : public ::testing::Test {
   }
 
   BrushSettings settings;
-  PaintDocument document{&settings};
+  PaintDocument document;
+  BrushTable brushes{document, settings};
   Canvas canvas;
 };
 

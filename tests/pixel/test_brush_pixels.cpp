@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "brushes/AutoPaint.h"
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "tests/common/RecordingSurface.h"
 #include "tests/pixel/CanvasFixture.h"
 
@@ -21,8 +21,8 @@ class BrushPixelTest : public CanvasFixture {
     SeedRandom(4242);
   }
   void Dab(int brush, int sx, int sy, int tx, int ty) {
-    document.SetCurrentBrush(brush);
-    document.currentBrush->BrushBegin(canvas, sx, sy, tx, ty);
+    brushes.Select(static_cast<BrushKind>(brush));
+    brushes.Current().BrushBegin(canvas, sx, sy, tx, ty);
   }
   // Every pixel whose colour differs from `background`.
   static std::set<Pixel> Painted(const RgbImage& img, Rgb background = {0, 0, 0}) {
@@ -133,7 +133,7 @@ TEST_F(BrushPixelTest, GradientLinesRunAlongAVerticalBoundary) {
     }
   Load(picture);
   settings.edgeClipping = 0;
-  settings.strokeDirection = 1;
+  settings.strokeDirection = DirectionMode::Gradient;
   Dab(kLines, 19, 20, 19, 20);
   const std::set<Pixel> painted = Painted(Pixels());
   EXPECT_EQ(painted.size(), 10u);
@@ -163,7 +163,7 @@ TEST_F(BrushPixelTest, AutomaticPassDabsOnTheSpacingGrid) {
   settings.size = 1;
   settings.sizeRandom = 0;
   settings.spacingX = settings.spacingY = 4;
-  AutoPaint(document, canvas, nullptr);
+  AutoPaint(document, brushes, canvas, nullptr);
   const RgbImage img = Pixels();
   std::set<Pixel> expected;
   for (int x : {0, 4, 8})
@@ -179,7 +179,7 @@ TEST_F(BrushPixelTest, SaferModeSeesEveryDabAsItLands) {
   settings.size = 1;
   settings.sizeRandom = 0;
   size_t dabs = 0;
-  AutoPaint(document, canvas, [&](const RunProgress& p) {
+  AutoPaint(document, brushes, canvas, [&](const RunProgress& p) {
     if (!p.layerDone) ++dabs;
     EXPECT_EQ(Painted(Pixels()).size(), dabs);  // what the view would show at this call
     return false;
@@ -199,12 +199,12 @@ TEST_F(BrushPixelTest, AutomaticPassStacksDabsByDepth) {
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     RecordingSurface recording;
     SeedRandom(seed);
-    PaintGrid(document, recording, nullptr);
+    PaintGrid(brushes, recording, nullptr);
     ASSERT_EQ(recording.points.size(), 3u);
 
     canvas.Fill(0, 0, 0);
     SeedRandom(seed);
-    AutoPaint(document, canvas, nullptr);
+    AutoPaint(document, brushes, canvas, nullptr);
     const RgbImage img = Pixels();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -226,7 +226,7 @@ TEST_F(BrushPixelTest, AutomaticPassStacksDabsByDepth) {
 TEST_F(BrushPixelTest, AfterThePassMouseDabsPaintOverEverything) {
   Load(SolidPicture(20, 20, {90, 90, 90}));
   settings.size = 8;
-  AutoPaint(document, canvas, nullptr);
+  AutoPaint(document, brushes, canvas, nullptr);
   const uint8_t white[4] = {255, 255, 255, 255};
   canvas.SetColor(white);
   canvas.SetPointSize(20);
@@ -237,9 +237,9 @@ TEST_F(BrushPixelTest, AfterThePassMouseDabsPaintOverEverything) {
 TEST_F(BrushPixelTest, EveryBrushRunsTheAutomaticPassCleanly) {
   Load(CoordinatePicture(30, 30));
   for (int brush = 0; brush < 6; ++brush) {
-    document.SetCurrentBrush(brush);
+    brushes.Select(static_cast<BrushKind>(brush));
     canvas.Fill(0, 0, 0);
-    AutoPaint(document, canvas, nullptr);
+    AutoPaint(document, brushes, canvas, nullptr);
     const RgbImage img = Pixels();
     EXPECT_EQ(document.painting, img.pixels) << brush;
     EXPECT_GT(Painted(img).size(), 30u) << brush;

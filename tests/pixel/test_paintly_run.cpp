@@ -4,9 +4,10 @@
 #include <set>
 #include <vector>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
 #include "paintly/ReferenceBlur.h"
 #include "tests/pixel/CanvasFixture.h"
 
@@ -30,12 +31,13 @@ RgbImage ShapesPicture(int w = 64, int h = 48) {
   return img;
 }
 
-PaintlyParams Preset(int style) {
-  PaintlySettings s;
-  s.ApplyStyle(style);
-  s.PrepareForRun();
-  return s.Params();
+PaintlyParams Preset(PaintlyStyle style) {
+  PaintlyParams p;
+  ApplyStyle(p, style);
+  p.PrepareForRun();
+  return p;
 }
+PaintlyParams Preset(int style) { return Preset(static_cast<PaintlyStyle>(style)); }
 
 double MeanAbsoluteError(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double sum = 0;
@@ -105,7 +107,7 @@ TEST_F(PaintlyRun, FasterAndSaferGiveTheSamePainting) {
 
 TEST_F(PaintlyRun, AStopRequestEndsTheRunAndKeepsWhatIsPainted) {
   Load(ShapesPicture());
-  const PaintlyParams p = Preset(kStyleVelmorant);
+  const PaintlyParams p = Preset(PaintlyStyle::Velmorant);
   PaintlyEngine engine;
   long strokes = 0;
   engine.strokeObserver = [&](int, int, float) { ++strokes; };
@@ -144,7 +146,7 @@ TEST_F(PaintlyRun, LaterLayerPaintsOnlyWhereTheCanvasIsStillWrong) {
       p[0] = dark ? 20 : 200, p[1] = dark ? 30 : 120, p[2] = dark ? 160 : 40;
     }
   Load(picture);
-  PaintlyParams p = Preset(kStylePointillist);  // circles at radius 4, then 2
+  PaintlyParams p = Preset(PaintlyStyle::Pointillist);  // circles at radius 4, then 2
   p.jitterMode = 0;
   std::vector<std::pair<int, float>> starts;
   SeedRandom(3);
@@ -188,7 +190,7 @@ TEST_F(PaintlyRun, BatchedStrokesGiveTheSamePixelsAsOneByOne) {
   const RgbImage picture = ShapesPicture(160, 120);
   Load(picture);
   PaintlyEngine engine;
-  engine.SetParams(Preset(kStyleVelmorant));
+  engine.SetParams(Preset(PaintlyStyle::Velmorant));
   std::vector<float> reference(picture.pixels.size());
   BlurReference(picture.pixels.data(), reference.data(), 160, 120, 4.0f);
   std::vector<uint8_t> white(picture.pixels.size(), 255);
@@ -222,7 +224,7 @@ TEST_F(PaintlyRun, TranslucentStrokeIsBlendedOnceEvenly) {
       px[0] = static_cast<uint8_t>(40 + 4 * x), px[1] = 50, px[2] = 100;
     }
   Load(picture);
-  PaintlyParams p = Preset(kStyleVelmorant);
+  PaintlyParams p = Preset(PaintlyStyle::Velmorant);
   p.opacity = 0.5f;
   p.minStrokeLength = 8;  // long curved strokes whose discs overlap one another
   PaintlyEngine engine;
@@ -260,8 +262,8 @@ TEST_F(PaintlyRun, ClipLineStrokeStopsAtAnEdge) {
   RgbImage edges(40, 40, 0);
   for (int x = 0; x < 40; ++x) edges.at(x, 20)[0] = edges.at(x, 20)[1] = edges.at(x, 20)[2] = 255;
   ASSERT_EQ(document.SetEdgeImage(edges), 1);
-  PaintlyParams p = Preset(kStyleVelmorant);
-  p.strokeType = 3;
+  PaintlyParams p = Preset(PaintlyStyle::Velmorant);
+  p.strokeType = StrokeKind::ClipLine;
   PaintlyEngine engine;
   engine.SetParams(p);
   std::vector<float> reference(picture.pixels.begin(), picture.pixels.end());
@@ -293,7 +295,7 @@ TEST_F(PaintlyRun, LayerRadiiFollowTheRatioAndStopBelowThreeQuarters) {
       {0.5f, 3, {}},
   };
   for (const auto& c : cases) {
-    PaintlyParams p = Preset(kStyleVelmorant);
+    PaintlyParams p = Preset(PaintlyStyle::Velmorant);
     p.r0Radius = c.r0;
     p.layerCount = c.layers;
     PaintlyStats stats;
@@ -332,13 +334,13 @@ TEST_F(PaintlyRun, OddPicturesAndParametersFinish) {
       {"threshold NaN", 20, 16, [](PaintlyParams& p) { p.threshold = NAN; }, false},
       {"ratio NaN", 20, 16, [](PaintlyParams& p) { p.radiusRatio = NAN; }, true},
       {"jitter NaN", 20, 16, [](PaintlyParams& p) { p.jitterMode = 2; p.jitterH = p.jitterS = p.jitterV = NAN; }, true},
-      {"B-spline", 20, 16, [](PaintlyParams& p) { p.strokeType = 1; }, true},
-      {"line", 20, 16, [](PaintlyParams& p) { p.strokeType = 4; }, true},
-      {"clip line", 20, 16, [](PaintlyParams& p) { p.strokeType = 3; }, true},
+      {"B-spline", 20, 16, [](PaintlyParams& p) { p.strokeType = StrokeKind::BSpline; }, true},
+      {"line", 20, 16, [](PaintlyParams& p) { p.strokeType = StrokeKind::Line; }, true},
+      {"clip line", 20, 16, [](PaintlyParams& p) { p.strokeType = StrokeKind::ClipLine; }, true},
   };
   for (const Case& c : cases) {
     Load(ShapesPicture(c.w, c.h));
-    PaintlyParams p = Preset(kStyleVelmorant);
+    PaintlyParams p = Preset(PaintlyStyle::Velmorant);
     c.tweak(p);
     const std::vector<uint8_t> painting = Paint(p, 5);
     const bool changed = painting != std::vector<uint8_t>(painting.size(), 255);
@@ -349,8 +351,8 @@ TEST_F(PaintlyRun, OddPicturesAndParametersFinish) {
 
 TEST_F(PaintlyRun, UndefinedStrokeTypeIsReportedPerStroke) {
   Load(ShapesPicture(20, 16));
-  PaintlyParams p = Preset(kStyleVelmorant);
-  p.strokeType = 9;
+  PaintlyParams p = Preset(PaintlyStyle::Velmorant);
+  p.strokeType = static_cast<StrokeKind>(9);
   p.layerCount = 1;
   PaintlyStats stats;
   testing::internal::CaptureStdout();

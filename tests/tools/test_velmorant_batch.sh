@@ -26,7 +26,8 @@ convert -size 96x64 gradient:'#203080'-'#c08040' -fill '#a02020' -draw 'circle 7
 expect 0 "" "$batch" --help
 for opt in --style --threshold --curvature --blur --grid-size --alpha --min-stroke --max-stroke --layers \
   --r0-level --jitter-r --jitter-g --jitter-b --jitter-h --jitter-s --jitter-v --stroke --seed --brush --size \
-  --line-width --line-angle --brush-alpha --spacing --stroke-direction --edge-clipping --size-rand --edge-threshold; do
+  --line-width --line-angle --brush-alpha --spacing --stroke-direction --edge-clipping --size-rand --edge-threshold \
+  --preset --save-preset; do
   grep -q -- "$opt " out.txt || fail "--help does not list $opt"
 done
 grep -q -- '--threshold 0\.\.250' out.txt || fail "--help does not show the threshold's range"
@@ -64,6 +65,43 @@ expect 2 "required" "$batch" src.bmp
 expect 2 "--size.*--brush" "$batch" src.bmp o.bmp --size 5
 expect 2 "--threshold.*--brush" "$batch" src.bmp o.bmp --brush points --threshold 5
 [ -e o.bmp ] && fail "a refused run wrote an output"
+
+# Presets: every option lands in its own field of the saved file, without any picture.
+expect 0 "" "$batch" --save-preset all.toml --style expressionist --stroke clip-line --threshold 37 --curvature 0.31 \
+  --blur 0.23 --grid-size 0.37 --min-stroke 7 --max-stroke 21 --alpha 0.41 --layers 4 --r0-level 5 --jitter-r 0.11 \
+  --jitter-g 0.12 --jitter-b 0.13 --jitter-h 0.14 --jitter-s 0.15 --jitter-v 0.16
+for line in 'stroke = "clip-line"' 'threshold = 37' 'curvature = 0.31' 'blur = 0.23' 'grid-size = 0.37' \
+  'min-stroke = 7' 'max-stroke = 21' 'alpha = 0.41' 'layers = 4' 'r0-level = 5' 'jitter-r = 0.11' 'jitter-g = 0.12' \
+  'jitter-b = 0.13' 'jitter-h = 0.14' 'jitter-s = 0.15' 'jitter-v = 0.16'; do
+  grep -qx -- "$line" all.toml || fail "--save-preset did not write '$line': $(grep -v '^#' all.toml | tr '\n' ' ')"
+done
+[ "$(grep -c ' = ' all.toml)" -eq 16 ] || fail "the preset does not hold every Paintly setting once"
+# A style alone gives its preset; options given with --preset override it in any order.
+expect 0 "" "$batch" --save-preset pointillist.toml --style pointillist
+grep -qx 'stroke = "circle"' pointillist.toml && grep -qx 'jitter-h = 0.3' pointillist.toml ||
+  fail "--style pointillist did not give its preset"
+expect 0 "" "$batch" --save-preset over1.toml --preset all.toml --threshold 90
+expect 0 "" "$batch" --threshold 90 --save-preset over2.toml --preset all.toml
+cmp -s over1.toml over2.toml || fail "the order of --preset and an option changed the result"
+grep -qx 'threshold = 90' over1.toml && grep -qx 'grid-size = 0.37' over1.toml || fail "an option did not override the preset"
+# The same settings as a preset or as options paint the same picture with the same seed.
+expect 0 "" "$batch" --save-preset custom.toml --style color-wash --stroke bspline --grid-size 0.5 --jitter-v 0.4 --layers 2
+expect 0 "" "$batch" src.bmp by-options.bmp --style color-wash --stroke bspline --grid-size 0.5 --jitter-v 0.4 --layers 2 \
+  --seed 5
+expect 0 "" "$batch" src.bmp by-preset.bmp --preset custom.toml --seed 5
+cmp -s by-options.bmp by-preset.bmp || fail "a preset painted differently from the same options"
+cmp -s by-options.bmp s-color-wash.bmp && fail "the preset's settings made no difference"
+# A bad preset is refused with its file, line and name; nothing is written.
+printf 'threshold = 100\ncurvature = 1.5\n' >range.toml
+expect 1 "range.toml:2: 'curvature' = 1.5 is out of range" "$batch" src.bmp o.bmp --preset range.toml
+printf '# mine\nthreshold = 100\nthresold = 3\n' >unknown.toml
+expect 1 "unknown.toml:3: 'thresold' is not a setting" "$batch" src.bmp o.bmp --preset unknown.toml
+printf 'threshold = 100\nblur = = 2\n' >broken.toml
+expect 1 "broken.toml:2: not a preset" "$batch" src.bmp o.bmp --preset broken.toml
+expect 1 "nope.toml: No such file" "$batch" src.bmp o.bmp --preset nope.toml
+expect 2 "--preset is a Paintly option" "$batch" src.bmp o.bmp --brush points --preset all.toml
+expect 1 "cannot write missing-dir/p.toml" "$batch" --save-preset missing-dir/p.toml
+[ -e o.bmp ] && fail "a refused preset let the run write an output"
 
 # Files: exit 1 with the reason; nothing written.
 expect 1 "nope.bmp.*No such file" "$batch" nope.bmp o.bmp

@@ -12,9 +12,9 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
-#include "brushes/Random.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
+#include "paint/Random.h"
 #include "tests/common/RecordingSurface.h"
 
 namespace {
@@ -50,15 +50,16 @@ RgbImage VerticalBoundary(int w, int h, int boundary) {
 class BrushTest : public ::testing::Test {
  protected:
   void SetUp() override { SeedRandom(12345); }
-  void Load(const RgbImage& picture) { ASSERT_EQ(document.SetSourceImage(picture), 1); }
+  void Load(const RgbImage& picture) { ASSERT_EQ(document.SetSourceImage(picture, settings.edgeThreshold), 1); }
   Brush& Use(int index) {
-    document.SetCurrentBrush(index);
-    return *document.currentBrush;
+    brushes.Select(static_cast<BrushKind>(index));
+    return brushes.Current();
   }
   void Dab(int index, int sx, int sy, int tx, int ty) { Use(index).BrushBegin(surface, sx, sy, tx, ty); }
 
   BrushSettings settings;
-  PaintDocument document{&settings};
+  PaintDocument document;
+  BrushTable brushes{document, settings};
   RecordingSurface surface;
 };
 
@@ -67,23 +68,39 @@ class BrushTest : public ::testing::Test {
 TEST_F(BrushTest, TableHoldsTheSixBrushesInChoiceOrderAndStartsWithPoints) {
   const char* names[] = {"Points", "Lines", "Circles", "Scattered Points", "Scattered Lines", "Scattered Circles"};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_STREQ(document.GetBrush(i)->name(), names[i]);
-    EXPECT_EQ(document.GetBrush(i)->GetDocument(), &document);
+    EXPECT_STREQ(brushes.Get(static_cast<BrushKind>(i)).name(), names[i]);
+    EXPECT_EQ(brushes.Get(static_cast<BrushKind>(i)).GetDocument(), &document);
   }
-  EXPECT_EQ(document.currentBrush, document.GetBrush(0));
+  EXPECT_EQ(&brushes.Current(), &brushes.Get(BrushKind::Points));
+  EXPECT_EQ(brushes.CurrentKind(), BrushKind::Points);
+}
+
+TEST_F(BrushTest, ChoosingABrushSaysWhetherItIsALineBrush) {
+  struct Case {
+    BrushKind kind;
+    int line;
+  } cases[] = {{BrushKind::ScatteredLines, 1}, {BrushKind::Circles, 0}, {BrushKind::Lines, 1},
+               {BrushKind::Points, 0},         {BrushKind::ScatteredPoints, 0}, {BrushKind::ScatteredCircles, 0}};
+  for (const Case& c : cases) {
+    brushes.Select(c.kind);
+    EXPECT_EQ(settings.lineBrushSelected, c.line) << NameOf(c.kind);
+    EXPECT_EQ(&brushes.Current(), &brushes.Get(c.kind));
+  }
+  brushes.Select(static_cast<BrushKind>(6));  // no such brush: nothing changes
+  EXPECT_EQ(brushes.CurrentKind(), BrushKind::ScatteredCircles);
 }
 
 TEST_F(BrushTest, MakingBrushesDoesNotReseedTheGenerator) {
   SeedRandom(99);
   const int expected = NextRandom();
   SeedRandom(99);
-  PaintDocument another(&settings);
+  BrushTable another(document, settings);
   EXPECT_EQ(NextRandom(), expected);
 }
 
 TEST_F(BrushTest, WithoutADocumentEveryBrushPrintsAndPaintsNothing) {
   std::unique_ptr<Brush> table[6];
-  CreateBrushTable(nullptr, table);
+  for (int i = 0; i < 6; ++i) table[i] = MakeBrush(static_cast<BrushKind>(i), nullptr, &settings);
   for (auto& brush : table) {
     testing::internal::CaptureStdout();
     brush->BrushBegin(surface, 5, 5, 5, 5);
@@ -277,7 +294,7 @@ TEST_F(BrushTest, SliderDirectionGivesACentredSegmentOfTheSize) {
 TEST_F(BrushTest, GradientDirectionFollowsEdgesAndIsHorizontalOnFlatPictures) {
   Load(VerticalBoundary(40, 40, 20));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 1;
+  settings.strokeDirection = DirectionMode::Gradient;
   Dab(kLines, 19, 20, 19, 20);
   ExpectSegment(surface.lines[0], {19, 15, 19, 25}, "on the boundary");
   surface.Clear();
@@ -289,7 +306,7 @@ TEST_F(BrushTest, GradientIsReadAtTheClampedPixelForASourceOutsideThePicture) {
   // Only the last column is white: the gradient there points along +x.
   Load(VerticalBoundary(20, 12, 19));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 1;
+  settings.strokeDirection = DirectionMode::Gradient;
   Dab(kLines, 25, 6, 25, 6);
   ExpectSegment(surface.lines[0], {25, 1, 25, 11}, "right of the picture");
   surface.Clear();
@@ -301,7 +318,7 @@ TEST_F(BrushTest, GradientIsReadAtTheClampedPixelForASourceOutsideThePicture) {
 TEST_F(BrushTest, AnotherGradientIsUsedOnlyWhileAnotherImageIsLoaded) {
   Load(VerticalBoundary(40, 40, 20));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 1;
+  settings.strokeDirection = DirectionMode::Gradient;
   settings.anotherGradient = 1;
   Dab(kLines, 19, 20, 19, 20);  // no another image: the source's gradient
   ExpectSegment(surface.lines[0], {19, 15, 19, 25}, "source gradient");
@@ -321,7 +338,7 @@ TEST_F(BrushTest, AnotherGradientIsUsedOnlyWhileAnotherImageIsLoaded) {
 TEST_F(BrushTest, BrushDirectionStartsWithAZeroSegmentThenFollowsTheMotion) {
   Load(CoordinatePicture(40, 40));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 2;
+  settings.strokeDirection = DirectionMode::BrushDirection;
   Brush& brush = Use(kLines);
   brush.BrushBegin(surface, 10, 10, 10, 10);
   brush.BrushMove(surface, 13, 14, 13, 14);  // moved by (3, 4): direction (0.6, 0.8)
@@ -335,7 +352,7 @@ TEST_F(BrushTest, BrushDirectionStartsWithAZeroSegmentThenFollowsTheMotion) {
 TEST_F(BrushTest, EachLineBrushKeepsItsOwnLastTargetPoint) {
   Load(CoordinatePicture(40, 40));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 2;
+  settings.strokeDirection = DirectionMode::BrushDirection;
   Use(kLines).BrushBegin(surface, 5, 5, 5, 5);
   Use(kScatteredLines).BrushBegin(surface, 30, 5, 30, 5);
   surface.Clear();
@@ -346,7 +363,7 @@ TEST_F(BrushTest, EachLineBrushKeepsItsOwnLastTargetPoint) {
 TEST_F(BrushTest, InvalidDirectionModePrintsAndPaintsAZeroSegment) {
   Load(CoordinatePicture(40, 40));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 7;
+  settings.strokeDirection = static_cast<DirectionMode>(7);
   testing::internal::CaptureStdout();
   Dab(kLines, 10, 11, 12, 13);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid stroke direction definition\n");
@@ -437,7 +454,7 @@ TEST_F(BrushTest, ScatteredLinesSkipSamplesOutsideThePicture) {
 TEST_F(BrushTest, ScatteredLinesTakeTheGradientAtEachSample) {
   Load(VerticalBoundary(40, 40, 20));
   settings.edgeClipping = 0;
-  settings.strokeDirection = 1;
+  settings.strokeDirection = DirectionMode::Gradient;
   int vertical = 0, horizontal = 0;
   for (int dab = 0; dab < 40; ++dab) {
     surface.Clear();
@@ -653,7 +670,7 @@ TEST_F(GridTest, DabsColumnByColumnFromTheBottomWithAutoPaintingSet) {
   settings.sizeRandom = 0;
   int calls = 0;
   std::vector<double> fractions;
-  PaintGrid(document, surface, [&](const RunProgress& p) {
+  PaintGrid(brushes, surface, [&](const RunProgress& p) {
     fractions.push_back(p.fraction);
     if (p.layerDone) {
       EXPECT_EQ(settings.autoPainting, 0);
@@ -683,7 +700,7 @@ TEST_F(GridTest, FractionalSpacingAccumulatesAndTruncates) {
   Load(CoordinatePicture(10, 3));
   settings.spacingX = 2.5f;
   settings.spacingY = 10.0f;
-  PaintGrid(document, surface, nullptr);
+  PaintGrid(brushes, surface, nullptr);
   const std::vector<std::pair<float, float>> expected = {{0, 0}, {2, 0}, {5, 0}, {7, 0}};
   EXPECT_EQ(Dabs(), expected);
 }
@@ -693,7 +710,7 @@ TEST_F(GridTest, SpacingBelowOneOrNaNIsTakenAsOne) {
   for (float spacing : {0.0f, -3.0f, 0.001f, std::numeric_limits<float>::quiet_NaN()}) {
     settings.spacingX = settings.spacingY = spacing;
     surface.Clear();
-    PaintGrid(document, surface, nullptr);
+    PaintGrid(brushes, surface, nullptr);
     EXPECT_EQ(surface.points.size(), 30u) << spacing;
   }
 }
@@ -703,20 +720,20 @@ TEST_F(GridTest, AStopRequestEndsThePassAfterTheCurrentDab) {
   settings.size = 1;
   settings.sizeRandom = 0;
   int polls = 0;
-  EXPECT_FALSE(PaintGrid(document, surface, [&](const RunProgress& p) { return !p.layerDone && ++polls == 4; }));
+  EXPECT_FALSE(PaintGrid(brushes, surface, [&](const RunProgress& p) { return !p.layerDone && ++polls == 4; }));
   EXPECT_EQ(polls, 4);
   const std::vector<std::pair<float, float>> expected = {{0, 0}, {0, 4}, {0, 8}, {4, 0}};
   EXPECT_EQ(Dabs(), expected);
   EXPECT_EQ(settings.autoPainting, 0);
 
   surface.Clear();
-  EXPECT_TRUE(PaintGrid(document, surface, [](const RunProgress&) { return false; }));
+  EXPECT_TRUE(PaintGrid(brushes, surface, [](const RunProgress&) { return false; }));
   EXPECT_EQ(surface.points.size(), 9u);
 }
 
 TEST_F(GridTest, NothingWithoutAPicture) {
   int calls = 0;
-  PaintGrid(document, surface, [&](const RunProgress&) { return ++calls < 0; });
+  PaintGrid(brushes, surface, [&](const RunProgress&) { return ++calls < 0; });
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(surface.points.empty());
   EXPECT_EQ(settings.autoPainting, 0);
@@ -740,7 +757,7 @@ TEST_F(BrushTest, DegenerateSizesStayDefined) {
           settings.edgeClipping = clip;
           for (int mode : {0, 1, 2})
             for (int i = 0; i < 6; ++i) {
-              settings.strokeDirection = mode;
+              settings.strokeDirection = static_cast<DirectionMode>(mode);
               surface.Clear();
               Dab(i, 16, 16, 16, 16);
               Use(i).BrushMove(surface, 40, -9, 40, -9);

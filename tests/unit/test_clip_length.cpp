@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "brushes/ClipLength.h"
+#include "paint/ClipLength.h"
 
 namespace {
 

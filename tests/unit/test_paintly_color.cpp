@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/StrokeColor.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/StrokeRender.h"
 #include "tests/common/RecordingSurface.h"
@@ -92,7 +92,7 @@ struct Scene {
 
 PaintlyParams WithStroke(int type) {
   PaintlyParams p;
-  p.strokeType = type;
+  p.strokeType = static_cast<StrokeKind>(type);
   p.threshold = 0;
   return p;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "brushes/Random.h"
+#include "paint/Random.h"
 #include "paintly/StrokeTrace.h"
 
 namespace {

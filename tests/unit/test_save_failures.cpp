@@ -33,15 +33,14 @@ class SaveFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     document.SetHost(&host);
-    ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90)), 1);
+    ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold), 1);
   }
   void ExpectCantSave() {
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_EQ(host.alerts[0].rfind("Can't save bitmap file", 0), 0u) << host.alerts[0];
   }
 
-  BrushSettings settings;
-  PaintDocument document{&settings};
+  PaintDocument document;
   RecordingHost host;
 };
 
@@ -105,8 +104,7 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
 }
 
 TEST_F(SaveFailure, NothingToSaveBeforeAPictureIsLoaded) {
-  BrushSettings s;
-  PaintDocument empty(&s);
+  PaintDocument empty;
   RecordingHost h;
   empty.SetHost(&h);
   const std::string target = "/tmp/velmorant-never-written.bmp";

@@ -4,6 +4,7 @@
 
 #include "brushes/BrushSettings.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST(BrushSettings, SetDirectionTruncatesTheAngle) {
 }
 
 TEST(PaintlySettings, StartsWithTheFirstPreset) {
-  const PaintlySettings p;
-  EXPECT_EQ(p.paintlyStyle, 0);
+  const PaintlyParams p;
+  EXPECT_EQ(p.strokeType, StrokeKind::Curve);
   EXPECT_EQ(p.threshold, 100);
   EXPECT_EQ(p.curvature, 1.0f);
   EXPECT_EQ(p.blurFactor, 0.5f);
@@ -65,30 +66,29 @@ TEST(PaintlySettings, StartsWithTheFirstPreset) {
 }
 
 TEST(PaintlySettings, CustomizeKeepsThePresetValues) {
-  PaintlySettings p;
-  p.ApplyStyle(kStyleExpressionist);
-  p.ApplyStyle(kStyleCustomize);
-  EXPECT_EQ(p.paintlyStyle, kStyleCustomize);
+  PaintlyParams p;
+  ApplyStyle(p, PaintlyStyle::Expressionist);
+  ApplyStyle(p, PaintlyStyle::Customize);
   EXPECT_EQ(p.threshold, 50);
   EXPECT_EQ(p.curvature, 0.25f);
   EXPECT_EQ(p.opacity, 0.7f);
   EXPECT_EQ(p.minStrokeLength, 10);
   EXPECT_EQ(p.jitterV, 0.5f);
-  p.ApplyStyle(9);  // out of range counts as the first style
-  EXPECT_EQ(p.paintlyStyle, 0);
+  ApplyStyle(p, static_cast<PaintlyStyle>(9));  // out of range counts as the first style
   EXPECT_EQ(p.threshold, 100);
+  EXPECT_EQ(p.jitterV, 0.0f);
 }
 
 TEST(PaintlySettings, PointillistUsesCircles) {
-  PaintlySettings p;
-  p.ApplyStyle(kStylePointillist);
-  EXPECT_EQ(p.strokeType, 2);
+  PaintlyParams p;
+  ApplyStyle(p, PaintlyStyle::Pointillist);
+  EXPECT_EQ(p.strokeType, StrokeKind::Circle);
   EXPECT_EQ(p.r0Radius, 4.0f);
   EXPECT_EQ(p.jitterH, 0.3f);
 }
 
 TEST(PaintlySettings, R0LevelGivesPowersOfTwo) {
-  PaintlySettings p;
+  PaintlyParams p;
   p.SetR0Level(5);
   EXPECT_EQ(p.r0Radius, 32.0f);
   p.SetR0Level(0);
@@ -96,7 +96,7 @@ TEST(PaintlySettings, R0LevelGivesPowersOfTwo) {
 }
 
 TEST(PaintlySettings, RunRules) {
-  PaintlySettings p;
+  PaintlyParams p;
   p.jitterR = 0.2f;
   p.jitterV = 0.4f;
   p.minStrokeLength = 12;

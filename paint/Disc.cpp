@@ -1,4 +1,4 @@
-#include "brushes/Disc.h"
+#include "paint/Disc.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // uses all 24. Both close the fan with the vertex at angle 0.
 #pragma once
 
-#include "canvas/PaintSurface.h"
+#include "paint/PaintSurface.h"
 
 void DrawCircle(PaintSurface& s, float x, float y, float z, float radius);
 void DrawFullCircle(PaintSurface& s, float x, float y, float z, float radius);

@@ -1,4 +1,4 @@
-#include "brushes/ClipLength.h"
+#include "paint/ClipLength.h"
 
 #include <cmath>
 #include <cstdlib>

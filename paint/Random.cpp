@@ -1,4 +1,4 @@
-#include "brushes/Random.h"
+#include "paint/Random.h"
 
 #include <ctime>
 

@@ -1,0 +1,51 @@
+# Preset files from the Paintly Dialog: "Save Preset..." writes what velmorant-batch
+# writes for the same style; "Load Preset..." refuses a bad file with its line and name
+# and changes nothing, and a good file then paints with "&Run" the picture velmorant-batch
+# paints from that file with the same seed (VELMORANT_SEED).
+# Usage: bash test_presets.sh <velmorant> <scratch-dir>
+APP=$1 SCRATCH=$2
+source "$(dirname "$0")/lib.sh"
+setup_scratch
+"$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 120 90
+SEED=2468
+find_batch
+cd "$SCRATCH" || fail "no scratch folder"
+"$BATCH" --save-preset expected.toml --style expressionist || fail "velmorant-batch could not save a preset"
+"$BATCH" --save-preset custom.toml --style pointillist --stroke bspline --min-stroke 3 --max-stroke 9 \
+  --grid-size 0.5 --threshold 60 --jitter-r 0.2 || fail "velmorant-batch could not save a preset"
+printf 'threshold = 100\ncurvature = 3\n' >bad.toml
+start_x
+
+# The preset buttons sit under the parameters, right-aligned.
+LOAD_X=230 SAVE_X=340 BUTTONS_Y=281
+
+start_app VELMORANT_SEED=$SEED
+load_picture pic.bmp 120 90
+open_dialog p "Paintly Dialog"
+xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e 2>/dev/null
+
+click "$DIALOG" "$SAVE_X" "$BUTTONS_Y"
+choose_file "Save Preset?" saved.toml
+poll 10 test -s saved.toml || fail "\"Save Preset...\" wrote nothing"
+check "the dialog's \"Expressionist\" preset is the one velmorant-batch writes" cmp -s saved.toml expected.toml
+
+before=$(toplevels)
+click "$DIALOG" "$LOAD_X" "$BUTTONS_Y"
+choose_file "Load Preset?" bad.toml
+expect_alert "$before" "bad.toml:2: 'curvature' = 3 is out of range"
+
+click "$DIALOG" "$LOAD_X" "$BUTTONS_Y"
+choose_file "Load Preset?" custom.toml
+click "$DIALOG" 360 20
+poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
+poll 60 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0 || fail "\"&Run\" painted nothing"
+save_painting gui.bmp
+
+"$BATCH" pic.bmp batch.bmp --preset custom.toml --seed "$SEED" >batch.txt 2>&1 || { cat batch.txt; fail "velmorant-batch failed"; }
+check "the loaded preset paints what velmorant-batch paints from it" "$PY" "$PIXELS" bmp-equal gui.bmp batch.bmp
+"$BATCH" pic.bmp expressionist.bmp --style expressionist --seed "$SEED" >batch.txt 2>&1 || fail "velmorant-batch failed"
+check "the preset changed the painting" not "$PY" "$PIXELS" bmp-equal gui.bmp expressionist.bmp
+
+keys "$MAIN" alt+q
+wait_app_exit 10 || fail "the program did not end after Alt+q"
+log "PASS"

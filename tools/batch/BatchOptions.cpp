@@ -1,0 +1,211 @@
+#include "tools/batch/BatchOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "paintly/PaintlyStyle.h"
+#include "settings/PresetFile.h"
+
+namespace {
+
+constexpr int kDone = 0, kFileError = 1, kUsageError = 2;
+const char kProgram[] = "velmorant-batch";
+
+std::string Range(double lo, double hi, const char* separator) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.0f%s%.0f", lo, separator, hi);
+  return buf;
+}
+
+// A finite whole number within [lo, hi] (NaN and infinity are refused, which CLI::Range lets through).
+CLI::Validator WholeIn(double lo, double hi) {
+  const std::string range = Range(lo, hi, " to ");
+  return CLI::Validator(
+      [lo, hi, range](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v))
+          return "'" + text + "' is not a number; expected a whole number from " + range;
+        if (v != std::floor(v)) return "'" + text + "' is not a whole number from " + range;
+        if (v < lo || v > hi) return text + " is out of range; expected " + range;
+        return {};
+      },
+      "");
+}
+
+CLI::Validator RowCheck(const ParamInfo& row) {
+  return CLI::Validator(
+      [&row](std::string& text) -> std::string {
+        double v = 0;
+        return ParseValue(row, text, v);
+      },
+      "");
+}
+
+CLI::Validator OneOf(const KindTable& kinds, bool (*keep)(const KindRow&)) {
+  return CLI::Validator(
+      [&kinds, keep](std::string& text) -> std::string {
+        const KindRow* row = kinds.ByName(text);
+        if (row && (!keep || keep(*row))) return {};
+        return "'" + text + "' is not one of " + kinds.Names("|", keep);
+      },
+      "");
+}
+
+// The options of one table's rows; the text of each given one is read at the end.
+template <class S>
+struct RowOptions {
+  const ParamTable<S>* table = nullptr;
+  std::vector<std::string> values;
+  std::vector<CLI::Option*> options;  // nullptr for rows with no option
+
+  void Add(CLI::App& app, const ParamTable<S>& t, const char* defaultName) {
+    table = &t;
+    values.resize(t.size());
+    options.assign(t.size(), nullptr);
+    int i = 0;
+    for (const Param<S>& row : t) {
+      if (!row.Has(kParamNoOption)) {
+        const std::string help = "\"" + PlainLabel(row) + "\": " + row.tooltip + " (" + defaultName + " " +
+                                 ValueText(row, row.def) + ")";
+        options[i] = app.add_option(std::string("--") + row.name, values[i], help)
+                         ->check(RowCheck(row))
+                         ->type_name(RangeText(row, ".."));
+      }
+      ++i;
+    }
+  }
+  bool Given(int i) const { return options[i] && options[i]->count() > 0; }
+  // Sets the fields of the given options; `anyMode` picks the rows usable in both modes.
+  void Apply(S& s, bool anyMode) const {
+    int i = 0;
+    for (const Param<S>& row : *table) {
+      if (Given(i) && row.Has(kParamAnyMode) == anyMode) {
+        double v = 0;
+        ParseValue(row, values[i], v);  // already checked by the option
+        row.set(s, v);
+      }
+      ++i;
+    }
+  }
+};
+
+struct Options {
+  std::string style = "velmorant";
+  std::string brush;
+  std::string preset, savePreset;
+  long long seed = 0;
+  RowOptions<PaintlyParams> paintly;
+  RowOptions<BrushSettings> brushRows;
+  std::vector<CLI::Option*> paintlyOnly, brushOnly;
+  CLI::Option *input = nullptr, *output = nullptr, *seedOption = nullptr, *brushOption = nullptr;
+};
+
+void Define(CLI::App& app, Options& o, BatchRun& run) {
+  o.input = app.add_option("input", run.in, "Source picture: an uncompressed 24-bit BMP file");
+  o.output = app.add_option("output", run.out, "Where to write the painting (24-bit BMP)");
+
+  const char* paintly = "Paintly (each defaults to the style's value)";
+  app.add_option("--style", o.style, "Paintly style preset (default velmorant)")
+      ->check(OneOf(KindsOf<PaintlyStyle>(), HasPresetRow))
+      ->type_name(KindsOf<PaintlyStyle>().Names("|", HasPresetRow))
+      ->group(paintly);
+  o.paintlyOnly.push_back(
+      app.add_option("--preset", o.preset, "Paintly settings from a preset file; options given override them")
+          ->type_name("FILE")
+          ->group(paintly));
+  o.paintlyOnly.push_back(
+      app.add_option("--save-preset", o.savePreset,
+                     "Write the Paintly settings these options give to a preset file and paint nothing")
+          ->type_name("FILE")
+          ->group(paintly));
+  o.paintly.Add(app, PaintlyParamTable(), "velmorant");
+  for (CLI::Option* opt : o.paintly.options)
+    if (opt) {
+      opt->group(paintly);
+      o.paintlyOnly.push_back(opt);
+    }
+
+  const char* brushes = "Automatic pass (\"Paint\" in the Brush dialog) instead of Paintly";
+  o.brushOption = app.add_option("--brush", o.brush, "Brush to dab over the grid; enables this mode")
+                      ->check(OneOf(KindsOf<BrushKind>(), nullptr))
+                      ->type_name(KindsOf<BrushKind>().Names())
+                      ->group(brushes);
+  o.brushRows.Add(app, BrushParamTable(), "default");
+  int i = 0;
+  for (const Param<BrushSettings>& row : BrushParamTable()) {
+    CLI::Option* opt = o.brushRows.options[i++];
+    if (!opt || row.Has(kParamAnyMode)) continue;
+    opt->group(brushes);
+    o.brushOnly.push_back(opt);
+  }
+
+  o.seedOption = app.add_option("--seed", o.seed, "Seed for a reproducible painting (default: from the clock)")
+                     ->check(WholeIn(0, 4294967295.0))
+                     ->type_name("0..4294967295");
+  app.add_option("--threads", run.threads, "Threads that fill the canvas; every count paints the same (default 0: every core)")
+      ->check(WholeIn(0, 256))
+      ->type_name("0..256");
+  app.add_flag("-v,--verbose", run.verbose, "Print per-layer times and stroke counts to standard error");
+  app.footer("Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.");
+}
+
+BatchParse Fail(int code, const std::string& message) {
+  BatchParse r;
+  r.exitCode = code;
+  r.err = std::string(kProgram) + ": " + message + "\n";
+  return r;
+}
+
+}  // namespace
+
+BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
+  CLI::App app("Paints a 24-bit BMP picture with Paintly or the automatic brush pass, without a window.", kProgram);
+  Options o;
+  Define(app, o, run);
+  try {
+    app.parse(argc, argv);
+    // Painting needs both files; only writing a preset needs neither.
+    if (o.savePreset.empty()) {
+      if (run.in.empty()) throw CLI::RequiredError(o.input->get_name());
+      if (run.out.empty()) throw CLI::RequiredError(o.output->get_name());
+    }
+  } catch (const CLI::CallForHelp&) {
+    BatchParse r;
+    r.exitCode = kDone;
+    r.out = app.help();
+    return r;
+  } catch (const CLI::ParseError& e) {
+    return Fail(kUsageError, std::string(e.what()) + "\nRun with --help for the options and their ranges.");
+  }
+
+  run.brushMode = o.brushOption->count() > 0;
+  if (run.brushMode) {
+    for (const CLI::Option* opt : o.paintlyOnly)
+      if (opt->count()) return Fail(kUsageError, opt->get_name() + " is a Paintly option and cannot be used with --brush");
+    KindFromName(o.brush, run.brush);
+  } else {
+    for (const CLI::Option* opt : o.brushOnly)
+      if (opt->count()) return Fail(kUsageError, opt->get_name() + " is a brush option: it needs --brush");
+  }
+  o.brushRows.Apply(run.brushSettings, false);
+  o.brushRows.Apply(run.brushSettings, true);
+
+  PaintlyStyle style = PaintlyStyle::Velmorant;
+  KindFromName(o.style, style);
+  ApplyStyle(run.paintly, style);
+  if (!o.preset.empty()) {
+    std::string error;
+    if (!ReadPreset(o.preset, PaintlyParamTable(), run.paintly, error)) return Fail(kFileError, error);
+  }
+  o.paintly.Apply(run.paintly, false);
+  run.savePreset = o.savePreset;
+
+  run.seedGiven = o.seedOption->count() > 0;
+  run.seed = static_cast<uint32_t>(o.seed);
+  return BatchParse{};
+}

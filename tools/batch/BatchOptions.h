@@ -1,0 +1,35 @@
+// BatchOptions: velmorant-batch's command line, built from the parameter and kind tables.
+// Each Paintly row is an option (--threshold ...), each brush row too (--size ...), and a
+// kind's option takes the kind's names; numbers outside a row's range are refused. The
+// settings are formed in one order whatever the order on the command line: the style's
+// preset, then the --preset file, then every Paintly option given. Exit codes: 0 done
+// (--help), 1 a file could not be read (the preset), 2 bad usage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "brushes/BrushKind.h"
+#include "brushes/BrushSettings.h"
+#include "paintly/PaintlySettings.h"
+
+struct BatchRun {
+  std::string in, out;
+  bool brushMode = false;  // --brush: the automatic pass instead of Paintly
+  BrushKind brush = BrushKind::Points;
+  BrushSettings brushSettings;  // the brush options, and the edge threshold for both modes
+  PaintlyParams paintly;        // as the options give them, before the "&Run" rules
+  std::string savePreset;       // --save-preset FILE: write the Paintly settings, paint nothing
+  bool seedGiven = false;
+  uint32_t seed = 0;
+  int threads = 0;               // --threads: the canvas's filling threads, 0 every core
+  bool verbose = false;
+};
+
+struct BatchParse {
+  int exitCode = -1;  // -1: go on with the run; otherwise end with this code
+  std::string out;    // for standard output (--help)
+  std::string err;    // for standard error, one short message
+};
+
+BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run);

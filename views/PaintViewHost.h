@@ -1,0 +1,25 @@
+// PaintViewHost: what the canvas view asks of the program around it, so views/ needs
+// nothing from app/. The host owns the brushes and the Paintly settings the view paints
+// with, says whether a long pass is watched as it grows ("&Safer"), shows the stroke
+// marker in the source view, and takes the right-button line's direction and length.
+#pragma once
+
+class BrushTable;
+struct PaintlyParams;
+
+class PaintViewHost {
+ public:
+  virtual ~PaintViewHost() = default;
+
+  // The brush a mouse stroke and the automatic pass paint with, and their settings.
+  virtual BrushTable& Brushes() = 0;
+  // The settings of a Paintly run, the "&Run" rules applied.
+  virtual const PaintlyParams& PaintlySettings() const = 0;
+  // "&Safer": present while painting; "&Faster": only at the end.
+  virtual bool WatchPainting() const = 0;
+  // A mouse stroke dabbed at (x, y) of the view's window (kind 0 press, 1 drag, 2 release).
+  virtual void MarkSource(int kind, int x, int y) = 0;
+  // The right-button line of a line brush: its unit direction, then its length.
+  virtual void SetDirection(float x, float y) = 0;
+  virtual void SetSize(int n) = 0;
+};

@@ -8,6 +8,7 @@
 // painting depends only on the parameters and the generator's state, never on `present`.
 // With `present` set the canvas is shown after strokes at most ~60 times a second and at
 // every layer end. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
+// Line strokes lie across the reference's gradient, and along x where it is flat.
 #pragma once
 
 #include <cstdint>

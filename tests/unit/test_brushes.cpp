@@ -12,6 +12,7 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
+#include "brushes/DabMath.h"
 #include "brushes/Random.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
@@ -107,6 +108,25 @@ TEST_F(BrushTest, BrushEndPaintsNothing) {
   EXPECT_TRUE(surface.points.empty() && surface.lines.empty() && surface.discs.empty());
 }
 
+// ---- numbers ----
+
+TEST(DabMath, ConversionsToIntAreDefinedForEveryFloat) {
+  constexpr int kLimit = 1 << 30;
+  const struct {
+    double v;
+    int trunc, round;
+  } cases[] = {
+      {2.7, 2, 3},         {-2.7, -2, -3},     {2.5, 2, 3},      {-0.5, 0, 0},
+      {-1.0, -1, -1},      {-1.5, -1, -1},     {-0.2, 0, 0},     {1e300, kLimit, kLimit},
+      {-1e300, -kLimit, -kLimit},              {INFINITY, kLimit, kLimit},
+      {-INFINITY, -kLimit, -kLimit},           {NAN, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TruncToInt(c.v), c.trunc) << c.v;
+    EXPECT_EQ(RoundCoord(c.v), c.round) << c.v;
+  }
+}
+
 // ---- colour ----
 
 TEST_F(BrushTest, ColourComesFromTheSourcePointClampedWithTheAlphaByte) {
@@ -120,6 +140,9 @@ TEST_F(BrushTest, ColourComesFromTheSourcePointClampedWithTheAlphaByte) {
       {7, 3, 1.0f, ColorAt(7, 3, 255)},   {7, 3, 0.5f, ColorAt(7, 3, 127)},
       {7, 3, 0.0f, ColorAt(7, 3, 0)},     {-5, 10, 1.0f, ColorAt(0, 10)},
       {40, 25, 1.0f, ColorAt(29, 19)},    {12, -3, 1.0f, ColorAt(12, 0)},
+      // Values the slider never gives: clamped, and not a number is transparent.
+      {7, 3, 2.0f, ColorAt(7, 3, 255)},   {7, 3, -1.0f, ColorAt(7, 3, 0)},
+      {7, 3, NAN, ColorAt(7, 3, 0)},
   };
   for (const Case& c : cases) {
     settings.alpha = c.alpha;

@@ -73,16 +73,14 @@ UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* af
 
   Step step;
   try {
-    step.bytes.resize(pixelBytes);
+    step.bytes.reserve(pixelBytes);
   } catch (const std::bad_alloc&) {
     ForgetSteps();  // the change cannot be undone, so neither can anything before it
     return Result::kTooLarge;
   }
-  size_t at = 0;
   for (const Span& s : spans) {
-    const size_t n = static_cast<size_t>(s.x1 - s.x0) * 3;
-    std::memcpy(step.bytes.data() + at, before + s.y * stride + static_cast<size_t>(s.x0) * 3, n);
-    at += n;
+    const uint8_t* from = before + s.y * stride + static_cast<size_t>(s.x0) * 3;
+    step.bytes.insert(step.bytes.end(), from, from + static_cast<size_t>(s.x1 - s.x0) * 3);
   }
   step.w = w;
   step.h = h;

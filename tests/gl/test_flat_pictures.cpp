@@ -1,6 +1,6 @@
 // Flat areas of a photo (a black background, a grey wall) have no gradient direction and
 // no pointer motion in the automatic pass. Every brush, direction mode and Paintly stroke
-// must still paint them: no pixel may keep the canvas's white where the photo is not white.
+// must still paint them: the tests look for the canvas's white left where the photo is not white.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -59,7 +59,8 @@ class FlatPictureTest : public GlFixture {
 };
 
 // The automatic pass on a white canvas with a grid dense enough, and sizes steady enough,
-// that the dabs around a pixel cover it, so a hole can only come from dabs that paint nothing.
+// that the dabs around a pixel cover it: a hole means dabs that paint nothing or miss their
+// own pixel.
 TEST_F(FlatPictureTest, AutomaticPassLeavesNoHoleWithAnyBrushOrDirection) {
   for (const FlatPicture& picture : kPictures) {
     const RgbImage photo = picture.make();

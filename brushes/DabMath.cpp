@@ -1,5 +1,6 @@
 #include "brushes/DabMath.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "document/PaintDocument.h"
@@ -12,6 +13,8 @@ int TruncToInt(double v) {
   if (v < -kLimit) return -static_cast<int>(kLimit);
   return static_cast<int>(v);
 }
+
+int RoundCoord(double v) { return TruncToInt(std::floor(v + 0.5)); }
 
 int ScatterOffset(double size) {
   // Evaluated in double: exact for float u and size, so the offsets do not depend on

@@ -18,6 +18,7 @@ void SegmentBrush::BrushBegin(PaintSurface& s, int sx, int sy, int tx, int ty) {
   s.SetLineWidth(settings().JitterLineWidth(static_cast<float>(settings().GetLineWidth())));
   lastX_ = tx;
   lastY_ = ty;
+  moved_ = false;
   BrushMove(s, sx, sy, tx, ty);
 }
 
@@ -57,8 +58,15 @@ void SegmentBrush::Direction(DirectionMode mode, int sx, int sy, int tx, int ty,
       const double length2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
       if (length2 != 0.0) {
         const double length = std::sqrt(length2);
-        dx = static_cast<float>(dx / length);
-        dy = static_cast<float>(dy / length);
+        motionX_ = dx = static_cast<float>(dx / length);
+        motionY_ = dy = static_cast<float>(dy / length);
+        moved_ = true;
+      } else if (moved_) {
+        dx = motionX_;
+        dy = motionY_;
+      } else {
+        // No motion yet: a zero vector would draw nothing at all.
+        settings().GetDirectionVector(dx, dy);
       }
       lastX_ = tx;
       lastY_ = ty;

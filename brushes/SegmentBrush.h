@@ -3,6 +3,8 @@
 // gradient at a source pixel, BrushDirection: the motion since the last target point), and one segment of a given
 // length centred on a target point, cut at edges of the edge image when edge clipping
 // is on. Each brush object keeps its own last target point, set by every BrushBegin.
+// Mode 2 takes the slider's direction until the stroke has moved (so the press and every
+// dab of the automatic pass are painted), then keeps the last motion while it stands still.
 #pragma once
 
 #include "brushes/Brush.h"
@@ -23,4 +25,6 @@ class SegmentBrush : public Brush {
   void DrawSegment(PaintSurface& s, int sx, int sy, int tx, int ty, float dx, float dy, float length);
 
   int lastX_ = 0, lastY_ = 0;
+  bool moved_ = false;  // the stroke begun by the last BrushBegin has moved
+  float motionX_ = 0.0f, motionY_ = 0.0f;
 };

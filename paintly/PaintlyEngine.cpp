@@ -19,8 +19,10 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Adds 0.5 and truncates toward zero, staying in floating point (no int overflow).
-float RoundCoordinate(float v) { return std::trunc(v + 0.5f); }
+// Adds 0.5 and rounds down, staying in floating point (no int overflow). Rounding down,
+// not toward zero, keeps a clipped end one pixel outside the picture outside, so the
+// line still reaches the border pixel.
+float RoundCoordinate(float v) { return std::floor(v + 0.5f); }
 
 // How a stroke kind is drawn. No default: a kind added to the enum but not here is a
 // compiler warning, and a value outside the enum is kUnknown.
@@ -158,13 +160,14 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
     std::printf("Ooops, undefined stroke\n");
     return;
   }
-  // Line strokes need a gradient; where the reference is flat they draw nothing and
-  // spend no random number, not even on colour.
+  // Line strokes run across the gradient. Where the reference is flat there is none; they
+  // then run along x, as "Line Angle" 0 gives the brushes, rather than leave a hole.
   float gx = 0, gy = 0, g = 0;
+  bool flat = false;
   if (family == kLined) {
     ReferenceGradient(col, row, im.reference, im.w, im.h, gx, gy);
     g = std::sqrt(gx * gx + gy * gy);
-    if (!(g > 0.0f)) return;
+    flat = !(g > 0.0f) || !std::isfinite(g);
   }
   uint8_t colour[4];
   StrokeColor(im.source + im.Index(col, row), p, colour);
@@ -186,7 +189,7 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
     return;
   }
   if (type == StrokeKind::ClipLine) {
-    const float dx = -gy / g, dy = gx / g;
+    const float dx = flat ? 1.0f : -gy / g, dy = flat ? 0.0f : gx / g;
     const float reach = radius * 8.0f * 0.5f;
     const float a = ClipLength(col, row, dx, dy, reach, im.edges, im.w, im.h);
     const float b = ClipLength(col, row, -dx, -dy, reach, im.edges, im.w, im.h);
@@ -195,7 +198,8 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
                    RoundCoordinate(y - b * dy), z, 2.0f * radius, colour);
   } else {
     const float length = 0.8f * radius;
-    const float hx = -0.5f * length * gy / g, hy = 0.5f * length * gx / g;
+    const float hx = flat ? 0.5f * length : -0.5f * length * gy / g;
+    const float hy = flat ? 0.0f : 0.5f * length * gx / g;
     const float z = RandomUnit();
     DrawLineStroke(s, x - hx, y - hy, x + hx, y + hy, z, 2.0f * radius, colour);
   }

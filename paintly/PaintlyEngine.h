@@ -8,6 +8,7 @@
 // painting depends only on the parameters and the generator's state, never on the
 // progress callback, which hears of every stroke and every layer end and may stop the
 // run. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
+// Line strokes lie across the reference's gradient, and along x where it is flat.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@ sanitize=${SANITIZE:-ON}
 if [ "$sanitize" = ON ]; then
   build=${BUILD:-$root/build-gui-stress-asan}
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVELMORANT_SANITIZE=ON >/dev/null || exit 1
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 else

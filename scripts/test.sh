@@ -13,7 +13,10 @@ bash "$root/scripts/build.sh" "$root/build"
 
 echo "== Sanitizer build and tests"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORANT_SANITIZE=ON
-export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: this GCC's leak checker can crash reading the thread-local
+# blocks of libraries the OpenGL loader opens ("Tracer caught signal 11"), depending only
+# on how the test binary happens to be laid out.
+export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd "$root/build-asan" && ctest --output-on-failure -j2 --timeout 900)

@@ -49,6 +49,16 @@ for brush in points lines circles scattered-points scattered-lines scattered-cir
   expect 0 "" "$batch" src.bmp "b-$brush.bmp" --brush "$brush" --stroke-direction gradient --seed 3
 done
 cmp -s s-velmorant.bmp b-points.bmp && fail "the brush pass gave the Paintly painting"
+# The pass has no pointer motion: "Brush Direction" paints along the slider's angle.
+for brush in lines scattered-lines; do
+  for direction in brush slider; do
+    expect 0 "" "$batch" src.bmp "d-$brush-$direction.bmp" --brush "$brush" --stroke-direction "$direction" \
+      --line-angle 30 --seed 3
+  done
+  cmp -s "d-$brush-brush.bmp" "d-$brush-slider.bmp" || fail "--brush $brush --stroke-direction brush: not the slider's strokes"
+  mean=$(convert "d-$brush-brush.bmp" -format '%[fx:mean]' info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "--brush $brush --stroke-direction brush painted almost nothing (mean $mean)"
+done
 
 # Bad usage: exit 2 with the option and its range named.
 expect 2 "--curvature.*0 to 1" "$batch" src.bmp o.bmp --curvature 1.5

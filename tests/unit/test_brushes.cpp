@@ -12,6 +12,7 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
+#include "brushes/DabMath.h"
 #include "document/PaintDocument.h"
 #include "document/RgbImage.h"
 #include "paint/Random.h"
@@ -124,6 +125,25 @@ TEST_F(BrushTest, BrushEndPaintsNothing) {
   EXPECT_TRUE(surface.points.empty() && surface.lines.empty() && surface.discs.empty());
 }
 
+// ---- numbers ----
+
+TEST(DabMath, ConversionsToIntAreDefinedForEveryFloat) {
+  constexpr int kLimit = 1 << 30;
+  const struct {
+    double v;
+    int trunc, round;
+  } cases[] = {
+      {2.7, 2, 3},         {-2.7, -2, -3},     {2.5, 2, 3},      {-0.5, 0, 0},
+      {-1.0, -1, -1},      {-1.5, -1, -1},     {-0.2, 0, 0},     {1e300, kLimit, kLimit},
+      {-1e300, -kLimit, -kLimit},              {INFINITY, kLimit, kLimit},
+      {-INFINITY, -kLimit, -kLimit},           {NAN, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TruncToInt(c.v), c.trunc) << c.v;
+    EXPECT_EQ(RoundCoord(c.v), c.round) << c.v;
+  }
+}
+
 // ---- colour ----
 
 TEST_F(BrushTest, ColourComesFromTheSourcePointClampedWithTheAlphaByte) {
@@ -137,6 +157,9 @@ TEST_F(BrushTest, ColourComesFromTheSourcePointClampedWithTheAlphaByte) {
       {7, 3, 1.0f, ColorAt(7, 3, 255)},   {7, 3, 0.5f, ColorAt(7, 3, 127)},
       {7, 3, 0.0f, ColorAt(7, 3, 0)},     {-5, 10, 1.0f, ColorAt(0, 10)},
       {40, 25, 1.0f, ColorAt(29, 19)},    {12, -3, 1.0f, ColorAt(12, 0)},
+      // Values the slider never gives: clamped, and not a number is transparent.
+      {7, 3, 2.0f, ColorAt(7, 3, 255)},   {7, 3, -1.0f, ColorAt(7, 3, 0)},
+      {7, 3, NAN, ColorAt(7, 3, 0)},
   };
   for (const Case& c : cases) {
     settings.alpha = c.alpha;
@@ -311,8 +334,8 @@ TEST_F(BrushTest, GradientIsReadAtTheClampedPixelForASourceOutsideThePicture) {
   ExpectSegment(surface.lines[0], {25, 1, 25, 11}, "right of the picture");
   surface.Clear();
   Dab(kLines, -3, 6, -3, 6);  // clamps to column 0: flat, so horizontal
-  // -8 + 0.5 truncates toward zero to -7: end points round up left of the picture.
-  ExpectSegment(surface.lines[0], {-7, 6, 2, 6}, "left of the picture");
+  // -8 + 0.5 rounds down to -8: end points left of the picture stay where they are.
+  ExpectSegment(surface.lines[0], {-8, 6, 2, 6}, "left of the picture");
 }
 
 TEST_F(BrushTest, AnotherGradientIsUsedOnlyWhileAnotherImageIsLoaded) {
@@ -335,18 +358,48 @@ TEST_F(BrushTest, AnotherGradientIsUsedOnlyWhileAnotherImageIsLoaded) {
   ExpectSegment(surface.lines[0], {5, 19, 15, 19}, "switched off again: flat source there");
 }
 
-TEST_F(BrushTest, BrushDirectionStartsWithAZeroSegmentThenFollowsTheMotion) {
+// Without a motion yet (the press, every dab of the automatic pass) the slider's
+// direction; then the motion, kept while the pointer stands still.
+TEST_F(BrushTest, BrushDirectionStartsAlongTheSliderThenFollowsTheMotion) {
   Load(CoordinatePicture(40, 40));
   settings.edgeClipping = 0;
   settings.strokeDirection = DirectionMode::BrushDirection;
+  settings.SetLineAngle(90);
+  for (int index : {kLines, kScatteredLines}) {
+    // Two strokes: the second press forgets the first stroke's motion.
+    for (int stroke = 0; stroke < 2; ++stroke) {
+      Brush& brush = Use(index);
+      surface.Clear();
+      brush.BrushBegin(surface, 10, 10, 10, 10);
+      const size_t pressed = surface.lines.size();
+      brush.BrushMove(surface, 13, 14, 13, 14);  // moved by (3, 4): direction (0.6, 0.8)
+      const size_t dragged = surface.lines.size();
+      brush.BrushMove(surface, 13, 14, 13, 14);  // no motion
+      ASSERT_GT(pressed, 0u);
+      ASSERT_GT(dragged, pressed);
+      ASSERT_GT(surface.lines.size(), dragged);
+      auto direction = [](const RecordingSurface::LineRec& l) {
+        const float dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+        return std::atan2(dy, dx) * 180.0f / 3.14159265f;
+      };
+      for (size_t i = 0; i < surface.lines.size(); ++i) {
+        const auto& l = surface.lines[i];
+        ASSERT_TRUE(l.x1 != l.x2 || l.y1 != l.y2) << "index " << index << ", segment " << i << " has no length";
+        const float expected = i < pressed ? 90.0f : 53.13f;  // rounding moves the angle a little
+        EXPECT_NEAR(direction(l), expected, 6.0f) << "index " << index << ", segment " << i;
+      }
+    }
+  }
+  // The exact segments of "Lines": press, drag, still.
   Brush& brush = Use(kLines);
+  surface.Clear();
   brush.BrushBegin(surface, 10, 10, 10, 10);
-  brush.BrushMove(surface, 13, 14, 13, 14);  // moved by (3, 4): direction (0.6, 0.8)
-  brush.BrushMove(surface, 13, 14, 13, 14);  // no motion: zero length again
+  brush.BrushMove(surface, 13, 14, 13, 14);
+  brush.BrushMove(surface, 13, 14, 13, 14);
   ASSERT_EQ(surface.lines.size(), 3u);
-  ExpectSegment(surface.lines[0], {10, 10, 10, 10}, "press");
+  ExpectSegment(surface.lines[0], {10, 5, 10, 15}, "press");
   ExpectSegment(surface.lines[1], {10, 10, 16, 18}, "drag");
-  ExpectSegment(surface.lines[2], {13, 14, 13, 14}, "still");
+  ExpectSegment(surface.lines[2], {10, 10, 16, 18}, "still");
 }
 
 TEST_F(BrushTest, EachLineBrushKeepsItsOwnLastTargetPoint) {
@@ -410,7 +463,7 @@ TEST_F(EdgeClippingTest, ClippingWalksTheSourceAndDrawsAroundTheTarget) {
 
 TEST_F(EdgeClippingTest, SourceOutsideThePictureShrinksTheSegmentToTheTarget) {
   Dab(kLines, -4, 5, -4, 5);
-  ExpectSegment(surface.lines[0], {-3, 5, -3, 5}, "outside: -4 + 0.5 truncates to -3");
+  ExpectSegment(surface.lines[0], {-4, 5, -4, 5}, "outside: -4 + 0.5 rounds down to -4");
 }
 
 TEST_F(BrushTest, ScatteredLinesPaintThreeOrFourSegmentsAroundOffsetSamples) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "paint/Random.h"
 #include "paintly/StrokeColor.h"
@@ -143,6 +145,60 @@ TEST(StrokeColor, ZeroAmountsDrawNoRandomNumber) {
   }
 }
 
+// The jitters draw one number for each non-zero amount in the order h, s, v (r, g, b).
+// The seed's first draws are low, high and middling, so any other order shows in the colour.
+TEST(StrokeColor, JitterDrawsInChannelOrder) {
+  auto draws = [](uint32_t seed) {
+    SeedRandom(seed);
+    std::vector<float> u;
+    for (int i = 0; i < 3; ++i) u.push_back(RandomUnit());
+    return u;
+  };
+  uint32_t seed = 1;
+  while (true) {
+    const std::vector<float> u = draws(seed);
+    if (u[0] < 0.2f && u[1] > 0.8f && u[2] > 0.4f && u[2] < 0.6f) break;
+    ++seed;
+  }
+  const std::vector<float> u = draws(seed);
+  auto moved = [](float v, float amount, float unit) { return v + (2.0f * unit - 1.0f) * amount * v; };
+  auto clamp01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
+
+  const uint8_t src[3] = {200, 100, 50};  // hue 20, saturation 0.75, value 0.78
+  const struct {
+    int mode;
+    float a, b, c;  // r, g, b or h, s, v amounts
+  } cases[] = {
+      {2, 0.5f, 0.8f, 0.8f}, {2, 0.0f, 0.8f, 0.8f}, {2, 0.5f, 0.0f, 0.8f}, {2, 0.5f, 0.8f, 0.0f},
+      {1, 0.8f, 0.8f, 0.8f}, {1, 0.8f, 0.0f, 0.8f},
+  };
+  for (const auto& c : cases) {
+    PaintlyParams p = NoJitter();
+    p.jitterMode = c.mode;
+    (c.mode == 1 ? p.jitterR : p.jitterH) = c.a;
+    (c.mode == 1 ? p.jitterG : p.jitterS) = c.b;
+    (c.mode == 1 ? p.jitterB : p.jitterV) = c.c;
+    const float amounts[3] = {c.a, c.b, c.c};
+    const float k = 1.0f / 255.0f;
+    float values[3] = {src[0] * k, src[1] * k, src[2] * k};
+    if (c.mode == 2) RgbToHsv(values[0], values[1], values[2], values[0], values[1], values[2]);
+    size_t next = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (amounts[i] == 0.0f) continue;
+      values[i] = moved(values[i], amounts[i], u[next++]);
+      values[i] = i == 0 && c.mode == 2 ? std::min(360.0f, std::max(0.0f, values[i])) : clamp01(values[i]);
+    }
+    if (c.mode == 2) HsvToRgb(values[0], values[1], values[2], values[0], values[1], values[2]);
+
+    SeedRandom(seed);
+    uint8_t rgba[4];
+    StrokeColor(src, p, rgba);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(rgba[i], UnitToByte(values[i]), 1)
+          << (c.mode == 1 ? "RGB" : "HSV") << " amounts " << c.a << " " << c.b << " " << c.c << ", channel " << i;
+  }
+}
+
 TEST(StrokeColor, PureRedKeepsItsHue) {
   PaintlyParams p = NoJitter();
   p.jitterMode = 2;
@@ -204,15 +260,40 @@ TEST(StrokeColor, GreyWithoutHueJitterGetsTheValueJitter) {
   EXPECT_LT(expected, 120);
 }
 
+TEST(StrokeColor, UnitToByteClampsAndMapsNotANumberToZero) {
+  const struct {
+    float v;
+    uint8_t byte;
+  } cases[] = {{0.0f, 0},   {0.5f, 127},      {1.0f, 255},      {2.0f, 255}, {-0.5f, 0},
+               {NAN, 0},    {-INFINITY, 0},   {INFINITY, 255},  {-0.0f, 0},  {0.999f, 254}};
+  for (const auto& c : cases) EXPECT_EQ(UnitToByte(c.v), c.byte) << c.v;
+}
+
+// Not-a-number amounts spread through the jitter. The colour must still come out of
+// defined conversions (the sanitizer build checks each float-to-int cast): RGB jitter
+// gives 0 for a value that is not a number, HSV jitter finds no hue sector and keeps the
+// colour. Each amount still draws its number.
 TEST(StrokeColor, NotANumberAmountsGiveDefinedBytes) {
   PaintlyParams p = NoJitter();
   const uint8_t src[3] = {200, 100, 50};
   for (int mode : {1, 2}) {
     p.jitterMode = mode;
     p.jitterR = p.jitterG = p.jitterB = p.jitterH = p.jitterS = p.jitterV = NAN;
+    SeedRandom(4);
+    for (int i = 0; i < 3; ++i) NextRandom();
+    const int afterThree = NextRandom();
+    SeedRandom(4);
     uint8_t rgba[4];
-    StrokeColor(src, p, rgba);  // must not reach an undefined float-to-int conversion
-    SUCCEED();
+    StrokeColor(src, p, rgba);
+    EXPECT_EQ(NextRandom(), afterThree) << "mode " << mode;
+    EXPECT_EQ(rgba[3], 255) << "mode " << mode;
+    for (int c = 0; c < 3; ++c) {
+      if (mode == 1) {
+        EXPECT_EQ(rgba[c], 0) << "channel " << c;
+      } else {
+        EXPECT_NEAR(rgba[c], src[c], 1) << "channel " << c;
+      }
+    }
   }
 }
 

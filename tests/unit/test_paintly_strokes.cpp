@@ -158,26 +158,37 @@ TEST(PlaceStroke, ClipLineStopsAtTheEdgeImage) {
   EXPECT_EQ(l.x1, 5.0f);
   EXPECT_EQ(l.x2, 5.0f);
   EXPECT_EQ(std::max(l.y1, l.y2), 9.0f);
-  EXPECT_EQ(std::min(l.y1, l.y2), 0.0f);  // 4 R = 8 down reaches past row 0: stops at -1, rounded to 0
+  // 4 R = 8 down reaches past row 0: stops at -1 and stays there, so the line keeps row 0.
+  EXPECT_EQ(std::min(l.y1, l.y2), -1.0f);
   EXPECT_EQ(l.width, 4.0f);
 }
 
-TEST(PlaceStroke, FlatReferenceLinesDrawNothingAndDrawNoRandomNumber) {
+// A flat reference has no gradient to lie across: the line strokes run along x, as
+// "Line Angle" 0 gives the brushes, instead of leaving the cell unpainted.
+TEST(PlaceStroke, FlatReferenceLinesRunAlongX) {
   Scene sc(10, 10);
   std::fill(sc.reference.begin(), sc.reference.end(), 90.0f);
-  for (int type : {3, 4}) {
+  const struct {
+    int type;
+    float x1, x2;
+  } cases[] = {
+      {3, 10.0f, -1.0f},  // clipped where it leaves the picture, one pixel past each border
+      {4, 4.0f - 0.8f, 4.0f + 0.8f},  // 0.8 R long, centred, not rounded
+  };
+  for (const auto& c : cases) {
     PaintlyEngine engine;
-    PaintlyParams p = WithStroke(type);
-    p.jitterMode = 1;
-    p.jitterR = 0.5f;
-    engine.SetParams(p);
+    engine.SetParams(WithStroke(c.type));
     RecordingSurface s;
-    SeedRandom(8);
-    const int expected = NextRandom();
-    SeedRandom(8);
-    engine.PlaceStroke(s, sc.Images(), 2.0f, 4, 4);
-    EXPECT_TRUE(s.lines.empty());
-    EXPECT_EQ(NextRandom(), expected);
+    PaintlyLayerStats st;
+    engine.PlaceStroke(s, sc.Images(), 2.0f, 4, 4, &st);
+    ASSERT_EQ(s.lines.size(), 1u) << "type " << c.type;
+    const RecordingSurface::LineRec& l = s.lines[0];
+    EXPECT_EQ(l.x1, c.x1) << "type " << c.type;
+    EXPECT_EQ(l.x2, c.x2) << "type " << c.type;
+    EXPECT_EQ(l.y1, 4.0f) << "type " << c.type;
+    EXPECT_EQ(l.y2, 4.0f) << "type " << c.type;
+    EXPECT_EQ(l.width, 4.0f);
+    EXPECT_EQ(st.lines, 1);
   }
 }
 

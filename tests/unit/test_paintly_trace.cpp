@@ -123,6 +123,23 @@ TEST(TraceStroke, StopsWhereTheCanvasAlreadyMatchesBetterPastTheMinimum) {
   EXPECT_EQ(TraceStroke(4, 2, 1.0f, s.Images(), Curved(5, 16), pts), 6);
 }
 
+// The stop needs the canvas strictly closer than the stroke colour: where the canvas at
+// the start already holds the reference's colour there, the two are equally close at
+// every point, and the stroke runs to its maximum length.
+TEST(TraceStroke, ACanvasAsCloseAsTheStrokeColourDoesNotStopIt) {
+  Scene s(9, 16);
+  const float* reference = &s.reference[(static_cast<size_t>(2) * s.w + 4) * 3];
+  uint8_t* start = &s.painting[(static_cast<size_t>(2) * s.w + 4) * 3];
+  for (int c = 0; c < 3; ++c) start[c] = static_cast<uint8_t>(reference[c]);
+  const struct {
+    int minLength, maxLength, count;
+  } cases[] = {{0, 8, 9}, {3, 8, 9}, {0, 12, 13}};
+  StrokePoint pts[kMaxStrokePoints];
+  for (const auto& c : cases)
+    EXPECT_EQ(TraceStroke(4, 2, 1.0f, s.Images(), Curved(c.minLength, c.maxLength), pts), c.count)
+        << "MinStrokeL " << c.minLength << ", MaxStrokeL " << c.maxLength;
+}
+
 TEST(TraceStroke, KeepsHeadingTheSameWay) {
   // A luminance ridge: rising along x left of column 6, falling right of it. Across the
   // gradient flips sign there, but the stroke must not turn back.

@@ -1,0 +1,85 @@
+// UndoHistory: undo and redo of changes to the painting, without any toolkit.
+// The painting is an RGB byte buffer of w x h pixels, 3 bytes a pixel, rows packed, row 0
+// the bottom row (RgbImage's layout). A step keeps, for each row that changed, the span
+// from its first to its last changed pixel, holding the bytes of the state it is not in:
+// Undo and Redo swap them with the painting, so both restore exactly, and a step costs
+// one copy of its changed spans. A new step drops the steps undone. The history keeps at
+// most stepBound steps and byteBound bytes, dropping the oldest first; a step larger than
+// byteBound alone is not kept and clears the history, so nothing can restore a wrong state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+// Pixels x .. x + w - 1, rows y .. y + h - 1 (row 0 at the bottom).
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+class UndoHistory {
+ public:
+  static constexpr size_t kDefaultStepBound = 50;
+  // min(a quarter of the physical memory, 1 GiB); 1 GiB when the memory cannot be read.
+  static size_t DefaultByteBound();
+
+  explicit UndoHistory(size_t stepBound = kDefaultStepBound, size_t byteBound = DefaultByteBound());
+
+  enum class Result { kRecorded, kNoChange, kTooLarge };
+
+  // One step from the painting before and after it (both w x h). With `area`, the caller
+  // promises nothing changed outside it, and only the pixels inside are compared.
+  Result Record(const uint8_t* before, const uint8_t* after, int w, int h, const PixelRect* area = nullptr);
+
+  // The same with a snapshot the history takes: BeginStep copies the painting (held only
+  // until EndStep or CancelStep), EndStep records the difference to it. EndStep without a
+  // BeginStep, or of another size, records nothing.
+  void BeginStep(const uint8_t* painting, int w, int h);
+  Result EndStep(const uint8_t* painting, int w, int h, const PixelRect* area = nullptr);
+  void CancelStep();
+  bool StepOpen() const { return !snapshot_.empty(); }
+
+  bool CanUndo() const { return undoCount_ > 0; }
+  bool CanRedo() const { return undoCount_ < steps_.size(); }
+  // Puts the painting back to the state before the last step (after the last undone
+  // one) and returns the rectangle that changed. Nothing happens, and an empty rectangle
+  // comes back, when there is no such step or the painting is not of the step's size.
+  PixelRect Undo(uint8_t* painting, int w, int h);
+  PixelRect Redo(uint8_t* painting, int w, int h);
+
+  // Forgets every step (a new picture was loaded); an open step is cancelled too.
+  void Clear();
+
+  size_t UndoCount() const { return undoCount_; }
+  size_t RedoCount() const { return steps_.size() - undoCount_; }
+  // Bytes the steps hold (pixel bytes and bookkeeping), never above ByteBound().
+  size_t HeldBytes() const { return heldBytes_; }
+  size_t StepBound() const { return stepBound_; }
+  size_t ByteBound() const { return byteBound_; }
+
+ private:
+  struct Span {
+    int32_t y, x0, x1;  // pixels x0 .. x1 - 1 of row y
+  };
+  struct Step {
+    int w = 0, h = 0;
+    PixelRect bounds;
+    std::vector<Span> spans;
+    std::vector<uint8_t> bytes;  // the other state's bytes of every span, in span order
+    size_t cost = 0;
+  };
+
+  PixelRect Swap(Step& step, uint8_t* painting, int w, int h);
+  void DropRedoTail();
+  void ForgetSteps();
+
+  size_t stepBound_, byteBound_;
+  std::deque<Step> steps_;  // oldest first; [0, undoCount_) can be undone, the rest redone
+  size_t undoCount_ = 0;
+  size_t heldBytes_ = 0;
+  std::vector<uint8_t> snapshot_;
+  int snapshotW_ = 0, snapshotH_ = 0;
+};

@@ -1,6 +1,7 @@
-// velmorant-batch: paints a BMP picture without a window, with Paintly or the automatic pass.
-//   velmorant-batch IN.bmp OUT.bmp [--style NAME] [Paintly options] [--seed N]
-//   velmorant-batch IN.bmp OUT.bmp --brush NAME [brush options] [--seed N]
+// velmorant-batch: paints a picture (BMP, PNG or JPEG) without a window, with Paintly or the
+// automatic pass; the output's extension chooses its format.
+//   velmorant-batch IN OUT [--style NAME] [Paintly options] [--seed N]
+//   velmorant-batch IN OUT --brush NAME [brush options] [--seed N]
 // Every option takes the Paintly or Brush dialog's range and is refused outside it. The same
 // parameters and seed give the same painting as the program (VELMORANT_SEED, same dialog
 // settings). Exit codes: 0 done, 1 a file could not be read or written (or nothing could be
@@ -20,8 +21,8 @@
 #include "brushes/Random.h"
 #include "canvas/GlCanvas.h"
 #include "canvas/HeadlessGl.h"
-#include "document/Bmp.h"
 #include "document/PaintDocument.h"
+#include "document/PictureFile.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 
@@ -109,8 +110,8 @@ struct Given {
 };
 
 void DefineOptions(CLI::App& app, Args& a, Given& g) {
-  app.add_option("input", a.in, "Source picture: an uncompressed 24-bit BMP file")->required();
-  app.add_option("output", a.out, "Where to write the painting (24-bit BMP)")->required();
+  app.add_option("input", a.in, "Source picture: a BMP (24-bit), PNG or JPEG file, told apart by its contents")->required();
+  app.add_option("output", a.out, "Where to write the painting: PNG, JPEG or BMP by the extension (.png, .jpg, .jpeg, .bmp; none: BMP)")->required();
 
   const char* paintly = "Paintly (each defaults to the style's value)";
   Named(app.add_option("--style", a.style, "Paintly style preset (default velmorant)"), kStyles)
@@ -213,7 +214,7 @@ int Fail(int code, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Paints a 24-bit BMP picture with Paintly or the automatic brush pass, without a window.",
+  CLI::App app("Paints a BMP, PNG or JPEG picture with Paintly or the automatic brush pass, without a window.",
                "velmorant-batch");
   Args args;
   Given given{};
@@ -241,7 +242,10 @@ int main(int argc, char** argv) {
 
   RgbImage picture;
   std::string reason;
-  if (!ReadBMPFile(args.in, picture, &reason)) return Fail(kFileError, "cannot read " + args.in + ": " + reason);
+  PictureFormat outputFormat;
+  if (!PictureFormatForName(args.out, &outputFormat, &reason))
+    return Fail(kFileError, "cannot write " + args.out + ": " + reason);
+  if (!ReadPictureFile(args.in, picture, &reason)) return Fail(kFileError, "cannot read " + args.in + ": " + reason);
 
   // Kept to the end of the process: tearing the context down only costs time, and Mesa
   // does not free everything it allocated when it is torn down.
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
   canvas.Destroy();
   if (!glError.empty()) return Fail(kFileError, "painting failed: " + glError);
 
-  if (!WriteBMPFile(args.out, doc.width, doc.height, doc.painting.data(), &reason))
+  if (!WritePictureFile(args.out, doc.width, doc.height, doc.painting.data(), &reason))
     return Fail(kFileError, "cannot write " + args.out + ": " + reason);
   return kDone;
 }

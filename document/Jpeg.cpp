@@ -242,7 +242,7 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const Pictur
     if (session.tooManyScans)
       return fail("the JPEG file has more than " + std::to_string(kMaxScans) + " scans; it is damaged or hostile");
     if (code == JERR_NO_SOI) return fail("not a JPEG file");
-    return fail(std::string("the JPEG file is damaged: ") + session.message);
+    return fail(std::string("the JPEG file cannot be decoded: ") + session.message);
   }
   if (decoded.orientation == 1) {
     out.width = decoded.width;

@@ -32,7 +32,7 @@ png=$(find "$work" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
 jpeg=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
 cmake -S "$jpeg" -B "$work/jpeg-build" -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$cflags" \
   -DCMAKE_BUILD_TYPE=None -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-  -DCMAKE_INSTALL_PREFIX="$libs" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+  -DCMAKE_INSTALL_PREFIX="$libs" -DCMAKE_INSTALL_LIBDIR="$libs/lib" >/dev/null
 cmake --build "$work/jpeg-build" -j2 >/dev/null
 cmake --install "$work/jpeg-build" >/dev/null
 echo "instrumented libpng and libjpeg-turbo in $libs"

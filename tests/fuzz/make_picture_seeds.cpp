@@ -2,6 +2,7 @@
 // PNG: every colour type and bit depth, palette and key transparency, interlacing, and a
 // few damaged files. JPEG: 4:4:4 and 4:2:0, grey, progressive, restart markers, arithmetic
 // coding, CMYK and YCCK, EXIF orientations in both byte orders, and a file cut mid-scan.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -48,6 +49,7 @@ void PngSeeds(const std::string& dir) {
         for (int i = 0; i < entries; ++i)
           s.palette.push_back({static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)});
         s.paletteAlpha = {0, 128, 255};
+        s.paletteAlpha.resize(std::min<size_t>(s.paletteAlpha.size(), s.palette.size()));
         for (uint8_t& b : s.samples) b &= static_cast<uint8_t>(entries == 256 ? 0xFF : 0x11 * (entries - 1));
       } else if (!(k.colorType & PNG_COLOR_MASK_ALPHA)) {
         s.hasKey = true;

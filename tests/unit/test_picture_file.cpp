@@ -315,6 +315,28 @@ TEST_P(SafeSave, AFullDiskKeepsTheExistingFile) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST_P(SafeSave, AReadOnlyFolderKeepsTheExistingFile) {
+  const fs::path folder = dir_ / "locked";
+  fs::create_directory(folder);
+  const fs::path target = folder / ("save." + std::string(GetParam()));
+  WriteBytes(target, "keep me");
+  // Root ignores permission bits, so the folder is made read-only by a read-only bind mount.
+  const bool mounted = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  if (!mounted) fs::permissions(folder, fs::perms(0555));
+  if (!mounted && ::access(folder.c_str(), W_OK) == 0) {
+    fs::permissions(folder, fs::perms(0755));
+    GTEST_SKIP() << "cannot make a folder read-only here";
+  }
+  std::string reason;
+  const bool saved = Save(target, Halves(16, 8), &reason);
+  if (mounted) ::umount(folder.c_str());
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_FALSE(saved);
+  EXPECT_NE(reason.find(mounted ? "Read-only file system" : "Permission denied"), std::string::npos) << reason;
+  EXPECT_EQ(ReadBytes(target), "keep me");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SafeSave, ::testing::Values("png", "jpg"));
 
 TEST_F(PictureFiles, TheDocumentLoadsEveryFormatAndKeepsItsAlertText) {

@@ -265,6 +265,18 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   }
 }
 
+TEST(Jpeg, StrayBytesBetweenSegmentsLeaveThePictureAsItWas) {
+  // libjpeg warns about them and skips them; every pixel is still the file's own.
+  const std::string good = MakeJpeg(Smooth(40, 24));
+  std::string stray = good;
+  stray.insert(good.find("\xFF\xDA"), "\x12\x34");
+  RgbImage clean, img;
+  std::string reason;
+  ASSERT_TRUE(Read(good, clean, &reason)) << reason;
+  ASSERT_TRUE(Read(stray, img, &reason)) << reason;
+  EXPECT_TRUE(img.pixels == clean.pixels);
+}
+
 TEST(Jpeg, SizeIsCheckedAgainstTheLimitBeforeDecoding) {
   const std::string good = MakeJpeg(Smooth(40, 24));
   RgbImage img;

@@ -195,6 +195,28 @@ TEST_F(PictureFiles, RefusesWhatItCannotWriteBeforeCreatingAFile) {
   EXPECT_TRUE(Entries().empty());
 }
 
+TEST(PictureDecoders, NeverPrintAnything) {
+  // The libraries' own handlers print warnings and errors to stderr; ours must not.
+  RgbImage img(64, 32, 90);
+  const std::string png = Encoded(PictureFormat::kPng, img), jpeg = Encoded(PictureFormat::kJpeg, img);
+  std::string crc = png;
+  crc[png.find("IDAT") + 6] ^= 0x5A;
+  std::string marker = jpeg;
+  marker.replace(jpeg.size() - 40, 2, "\xFF\xD9");
+  std::string stray = jpeg;
+  stray.insert(jpeg.find("\xFF\xDA"), "\x12\x34");
+  const std::string inputs[] = {png.substr(0, png.size() / 2), crc, jpeg.substr(0, jpeg.size() / 2), marker, stray,
+                                "\xFF\xD8\xFF\xE0junk", "\x89PNG\r\n\x1a\n junk"};
+  for (const std::string& bytes : inputs) {
+    std::istringstream in(bytes);
+    RgbImage out;
+    std::string reason;
+    ::testing::internal::CaptureStderr();
+    ReadPicture(in, out, &reason);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << reason;
+  }
+}
+
 namespace {
 
 // The BMP save's guarantees, checked for the other formats.

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "analysis/ImageAnalysis.h"
-#include "document/Bmp.h"
+#include "document/PictureFile.h"
 
 namespace {
 const char kCantLoad[] = "Can't load bitmap file";
@@ -42,7 +42,7 @@ void PaintDocument::Alert(const std::string& message) {
 
 bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
   std::string reason;
-  if (!ReadBMPFile(path, picture, &reason)) {
+  if (!ReadPictureFile(path, picture, &reason)) {
     Alert(std::string(kCantLoad) + "\n\n" + path + ": " + reason);
     return false;
   }
@@ -143,7 +143,7 @@ int PaintDocument::SaveImage(const std::string& path) {
     return 0;
   }
   std::string reason;
-  if (!WriteBMPFile(path, paintWidth, paintHeight, painting.data(), &reason)) {
+  if (!WritePictureFile(path, paintWidth, paintHeight, painting.data(), &reason)) {
     Alert(std::string(kCantSave) + "\n\n" + path + ": " + reason);
     return 0;
   }

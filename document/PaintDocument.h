@@ -36,8 +36,8 @@ class PaintDocument {
   int SetSourceImage(RgbImage picture, float edgeThreshold);
   int SetAnotherImage(RgbImage picture);
   int SetEdgeImage(RgbImage picture);
-  // Writes the painting as a 24-bit BMP. 1 on success; 0 (after an alert) otherwise,
-  // an existing file of that name left untouched.
+  // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). 1 on
+  // success; 0 (after an alert) otherwise, an existing file of that name left untouched.
   int SaveImage(const std::string& path);
   // Frees the luminance and gradient maps, which only the brushes read (a headless
   // Paintly run does not need them). The edge image stays.

@@ -15,7 +15,7 @@ sources=("$root"/settings/*.cpp "$root"/document/*.cpp "$root"/analysis/*.cpp "$
   "$root"/canvas/*.cpp)
 flags=(-std=c++17 -g -O1 -I"$root" -DTOML_HEADER_ONLY=0 -DTOML_SHARED_LIB=1 -Wall -Wextra)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -pthread -ltomlplusplus -o "$out/fuzz_paintly"
+  "$root/tests/fuzz/fuzz_paintly.cpp" "${sources[@]}" -pthread -ltomlplusplus -lpng -ljpeg -o "$out/fuzz_paintly"
 
 cp -n "$root"/tests/fuzz/corpus-paintly/* "$out/corpus/" 2>/dev/null || true
 

@@ -1,6 +1,7 @@
-// velmorant-batch: paints a BMP picture without a window, with Paintly or the automatic pass.
-//   velmorant-batch IN.bmp OUT.bmp [--style NAME] [--preset FILE] [Paintly options] [--seed N]
-//   velmorant-batch IN.bmp OUT.bmp --brush NAME [brush options] [--seed N]
+// velmorant-batch: paints a picture (BMP, PNG or JPEG) without a window, with Paintly or
+// the automatic pass; the output's extension chooses its format.
+//   velmorant-batch IN OUT [--style NAME] [--preset FILE] [Paintly options] [--seed N]
+//   velmorant-batch IN OUT --brush NAME [brush options] [--seed N]
 //   velmorant-batch --save-preset FILE [--style NAME] [--preset FILE] [Paintly options]
 // Every option takes the Paintly or Brush dialog's range and is refused outside it (the
 // options come from the parameter tables, tools/batch/BatchOptions.h). The same
@@ -16,8 +17,8 @@
 #include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "canvas/LargePages.h"
-#include "document/Bmp.h"
 #include "document/PaintDocument.h"
+#include "document/PictureFile.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
 
   RgbImage picture;
   std::string reason;
-  if (!ReadBMPFile(input, picture, &reason)) return Fail(kFileError, "cannot read " + input + ": " + reason);
+  PictureFormat outputFormat;
+  if (!PictureFormatForName(run.out, &outputFormat, &reason))
+    return Fail(kFileError, "cannot write " + run.out + ": " + reason);
+  if (!ReadPictureFile(input, picture, &reason)) return Fail(kFileError, "cannot read " + input + ": " + reason);
 
   BrushSettings& brush = run.brushSettings;
   PaintDocument doc;
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
   }
   canvas.Destroy();
 
-  if (!WriteBMPFile(run.out, doc.width, doc.height, doc.painting.data(), &reason))
+  if (!WritePictureFile(run.out, doc.width, doc.height, doc.painting.data(), &reason))
     return Fail(kFileError, "cannot write " + run.out + ": " + reason);
   return kDone;
 }

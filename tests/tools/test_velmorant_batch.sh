@@ -132,6 +132,46 @@ expect 0 "" "$batch" huge.bmp o.bmp --brush points --seed 1
   fail "the wide picture was not painted at its size"
 rm -f o.bmp
 
+# Formats: BMP, PNG and JPEG in, told apart by their bytes; the output's extension picks its format.
+convert src.bmp src.png && convert src.bmp -quality 95 src.jpg && cp src.png disguised.bmp || exit 1
+expect 0 "" "$batch" src.jpg out.png --seed 4
+[ "$(identify -format '%m %w %h' out.png)" = "PNG 96 64" ] || fail "in.jpg out.png did not give a 96 x 64 PNG"
+expect 0 "" "$batch" out.png back.jpg --seed 4
+[ "$(identify -format '%m %w %h' back.jpg)" = "JPEG 96 64" ] || fail "in.png out.jpg did not give a 96 x 64 JPEG"
+expect 0 "" "$batch" src.png p.PNG --seed 7
+[ "$(compare -metric AE a.bmp p.PNG null: 2>&1)" = "0" ] || fail "the same pixels from a PNG painted differently"
+expect 0 "" "$batch" disguised.bmp d --seed 7
+cmp -s a.bmp d || fail "a PNG named .bmp did not paint as the BMP did, or d was not written as BMP"
+# A phone photo stored sideways (EXIF orientation 6) is painted upright: 64 x 96.
+python3 - <<'PY'
+import struct
+tiff = b'II*\x00' + struct.pack('<IH', 8, 1) + struct.pack('<HHIHH', 0x0112, 3, 1, 6, 0) + struct.pack('<I', 0)
+app1 = b'Exif\x00\x00' + tiff
+data = open('src.jpg', 'rb').read()
+open('turned.jpg', 'wb').write(data[:2] + b'\xff\xe1' + struct.pack('>H', len(app1) + 2) + app1 + data[2:])
+PY
+expect 0 "" "$batch" turned.jpg turned.png --seed 1
+[ "$(identify -format '%w %h' turned.png)" = "64 96" ] || fail "a JPEG tagged to turn right was not painted upright"
+# Refusals name the file and the reason; nothing is written.
+expect 1 "o\.tif.*\.tif is not" "$batch" src.png o.tif
+[ -e o.tif ] && fail "an unknown output extension was written"
+head -c 300 src.png >cut.png
+expect 1 "cut\.png: the file is truncated" "$batch" cut.png o.png
+head -c 400 src.jpg >cut.jpg
+expect 1 "cut\.jpg: the file is truncated" "$batch" cut.jpg o.png
+convert src.bmp -colorspace CMYK cmyk.jpg || exit 1
+expect 1 "cmyk\.jpg: CMYK JPEG files are not supported" "$batch" cmyk.jpg o.png
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+ihdr = struct.pack('>IIBBBBB', 100000, 100000, 8, 2, 0, 0, 0)
+open('bomb.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) +
+                             chunk(b'IDAT', zlib.compress(bytes(3000))) + chunk(b'IEND', b''))
+PY
+expect 1 "bomb\.png: .*100000 x 100000 pixels.*at most [0-9]+ pixels" "$batch" bomb.png o.png
+[ -e o.png ] && fail "a refused picture wrote an output"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

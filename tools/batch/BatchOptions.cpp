@@ -106,8 +106,8 @@ struct Options {
 };
 
 void Define(CLI::App& app, Options& o, BatchRun& run) {
-  o.input = app.add_option("input", run.in, "Source picture: an uncompressed 24-bit BMP file");
-  o.output = app.add_option("output", run.out, "Where to write the painting (24-bit BMP)");
+  o.input = app.add_option("input", run.in, "Source picture: a BMP, PNG or JPEG file");
+  o.output = app.add_option("output", run.out, "Where to write the painting: .bmp (or no extension), .png, .jpg or .jpeg");
 
   const char* paintly = "Paintly (each defaults to the style's value)";
   app.add_option("--style", o.style, "Paintly style preset (default velmorant)")
@@ -164,7 +164,7 @@ BatchParse Fail(int code, const std::string& message) {
 }  // namespace
 
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
-  CLI::App app("Paints a 24-bit BMP picture with Paintly or the automatic brush pass, without a window.", kProgram);
+  CLI::App app("Paints a BMP, PNG or JPEG picture with Paintly or the automatic brush pass, without a window.", kProgram);
   Options o;
   Define(app, o, run);
   try {

@@ -1,0 +1,191 @@
+#include "document/Png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSignatureSize = 8;
+
+// Everything that must outlive a longjmp out of libpng lives here, in the caller's frame:
+// the functions that call setjmp hold no object with a destructor.
+struct ReadState {
+  std::istream* in = nullptr;
+  const PictureLimits* limits = nullptr;
+  char message[200] = "";
+  bool truncated = false;
+  std::string sizeRefusal;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;   // the result, RgbImage layout
+  std::vector<uint8_t> scratch;  // decoded rows: one, or all of an interlaced picture
+  std::vector<png_bytep> rows;
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp text) {
+  if (auto* message = static_cast<char*>(png_get_error_ptr(png)))
+    std::snprintf(message, sizeof ReadState::message, "%s", text);
+  png_longjmp(png, 1);
+}
+
+// Warnings describe things libpng has already mended or skipped: nothing to print.
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromStream(png_structp png, png_bytep data, size_t length) {
+  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+  state->in->read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(length));
+  if (state->in->gcount() != static_cast<std::streamsize>(length)) {
+    state->truncated = true;
+    png_error(png, "the file is truncated");
+  }
+}
+
+uint8_t OverWhite(uint8_t value, uint8_t alpha) {
+  return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+void ToRgb(const uint8_t* src, int channels, int width, uint8_t* dst) {
+  if (channels == 3) {
+    std::memcpy(dst, src, static_cast<size_t>(width) * 3);
+    return;
+  }
+  for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+    dst[0] = OverWhite(src[0], src[3]);
+    dst[1] = OverWhite(src[1], src[3]);
+    dst[2] = OverWhite(src[2], src[3]);
+  }
+}
+
+bool Decode(png_structp png, png_infop info, ReadState* s) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_sig_bytes(png, kSignatureSize);
+  // A CRC error means damage, also in an ancillary chunk (tRNS is one).
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  // Only the chunks that make the pixels are read; text, profiles and the rest are skipped.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static const png_byte kTrns[] = "tRNS";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kTrns, 1);
+  // Our own limit speaks for the size, with its reason.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_read_info(png, info);
+
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colorType = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  if (!CheckPictureSize(width, height, *s->limits, &s->sizeRefusal)) return false;
+
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_scale_16(png);
+  if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8 ||
+      rowBytes != static_cast<size_t>(width) * channels)
+    png_error(png, "unexpected pixel layout after conversion");
+
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const size_t outRow = static_cast<size_t>(w) * 3;
+  s->pixels.resize(outRow * h);
+  // Files list rows top first; RgbImage keeps the bottom row first.
+  auto outputRow = [&](int fileRow) { return s->pixels.data() + outRow * (h - 1 - fileRow); };
+  if (passes == 1) {
+    s->scratch.resize(rowBytes);
+    for (int y = 0; y < h; ++y) {
+      png_read_row(png, s->scratch.data(), nullptr);
+      ToRgb(s->scratch.data(), channels, w, outputRow(y));
+    }
+  } else {
+    s->scratch.resize(rowBytes * h);
+    s->rows.resize(h);
+    for (int y = 0; y < h; ++y) s->rows[y] = s->scratch.data() + rowBytes * y;
+    png_read_image(png, s->rows.data());
+    for (int y = 0; y < h; ++y) ToRgb(s->rows[y], channels, w, outputRow(y));
+  }
+  // What follows the image data cannot change the picture, so it is not read.
+  s->width = w;
+  s->height = h;
+  return true;
+}
+
+struct WriteState {
+  std::ostream* out = nullptr;
+  char message[200] = "";
+};
+
+void WriteToStream(png_structp png, png_bytep data, size_t length) {
+  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  if (!state->out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length)))
+    png_error(png, "write failed");
+}
+
+void FlushStream(png_structp png) { static_cast<WriteState*>(png_get_io_ptr(png))->out->flush(); }
+
+bool Encode(png_structp png, png_infop info, WriteState* s, int width, int height, const uint8_t* rgb) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, s, WriteToStream, FlushStream);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(width) * 3;
+  for (int y = height - 1; y >= 0; --y) png_write_row(png, rgb + row * y);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits) {
+  auto fail = [reason](std::string text) {
+    if (reason) *reason = std::move(text);
+    return false;
+  };
+  png_byte signature[kSignatureSize];
+  if (!in.read(reinterpret_cast<char*>(signature), kSignatureSize) ||
+      png_sig_cmp(signature, 0, kSignatureSize) != 0)
+    return fail("not a PNG file");
+
+  ReadState state;
+  state.in = &in;
+  state.limits = &limits;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
+  if (!png) return fail("the PNG reader could not start");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return fail("the PNG reader could not start");
+  }
+  png_set_read_fn(png, &state, ReadFromStream);
+  const bool decoded = Decode(png, info, &state);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!decoded) {
+    if (!state.sizeRefusal.empty()) return fail(state.sizeRefusal);
+    if (state.truncated) return fail("the file is truncated");
+    return fail(std::string("the PNG file is damaged: ") + state.message);
+  }
+  out.width = state.width;
+  out.height = state.height;
+  out.pixels = std::move(state.pixels);
+  return true;
+}
+
+bool WritePNG(std::ostream& out, int width, int height, const uint8_t* rgb) {
+  if (width <= 0 || height <= 0 || !rgb) return false;
+  WriteState state;
+  state.out = &out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  const bool written = info && Encode(png, info, &state, width, height, rgb);
+  png_destroy_write_struct(&png, &info);
+  return written && out.flush();
+}

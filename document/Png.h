@@ -1,0 +1,21 @@
+// PNG: PNG files in and out, RgbImage layout in memory (rows bottom first, red green blue).
+// Reading takes every standard kind: grey, palette, RGB, with or without alpha or a tRNS
+// transparency, 1 to 16 bits, interlaced or not. Grey becomes equal red, green and blue;
+// 16-bit samples are scaled to 8 bits with rounding; transparency is composited over white
+// in the file's own values (no gamma or colour profile is applied). The size in IHDR is
+// checked against the limits before any pixel buffer exists. A damaged file (bad signature,
+// CRC error in any chunk, too little image data, cut short) is refused with a reason and
+// leaves `out` untouched; libpng never prints. Writing gives an 8-bit RGB, non-interlaced file.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "document/PictureLimits.h"
+#include "document/RgbImage.h"
+
+bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason,
+             const PictureLimits& limits = DefaultPictureLimits());
+
+bool WritePNG(std::ostream& out, int width, int height, const uint8_t* rgb);

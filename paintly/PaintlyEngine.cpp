@@ -67,6 +67,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
 
     t = Now();
     canvas.ClearDepth();
+    layer_ = layer;
     PaintLayer(canvas, im, radius, &ls);
     if (present_) {
       canvas.Flush();
@@ -83,6 +84,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
     radius *= p.radiusRatio;
   }
   canvas.SetDepthTest(false);
+  layer_ = 0;
   present_ = nullptr;
   std::vector<float>().swap(error_);  // a picture-sized map not worth keeping between runs
   if (stats) stats->totalSeconds = Now() - runStart;
@@ -107,7 +109,18 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
       if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);
       const long before = st.discs + st.lines;
-      PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
+      if (strokeDrawn) {
+        StrokeCapture capture(s, drawn_);
+        PlaceStroke(capture, im, radius, cell.bestCol, cell.bestRow, &st);
+        if (!drawn_.xy.empty()) {
+          drawn_.layer = layer_;
+          drawn_.kind = placedKind_;
+          drawn_.radius = radius;
+          strokeDrawn(drawn_);
+        }
+      } else {
+        PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
+      }
       ++st.strokes;
       discsSinceFlush += st.discs + st.lines - before;
       AfterStroke(s, discsSinceFlush);
@@ -162,18 +175,21 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   const bool dabOnly = p.minStrokeLength == 0 && p.maxStrokeLength == 0;
   if (type == 2 || (type <= 1 && dabOnly)) {
     const float z = RandomUnit();
+    placedKind_ = PaintlyStrokeKind::kDab;
     st.discs += DrawDab(s, x, y, z, radius, colour);
     return;
   }
   if (type <= 1) {
     StrokePoint points[kMaxStrokePoints];
     const int count = TraceStroke(col, row, radius, im, p, points);
+    placedKind_ = type == 1 && count >= 4 ? PaintlyStrokeKind::kBSpline : PaintlyStrokeKind::kDiscChain;
     if (type == 1 && count >= 4)
       st.discs += DrawBSplineStroke(s, count, points, radius, colour);
     else
       st.discs += DrawCircleStroke(s, count, points, radius, colour);
     return;
   }
+  placedKind_ = PaintlyStrokeKind::kLine;
   if (type == 3) {
     const float dx = -gy / g, dy = gx / g;
     const float reach = radius * 8.0f * 0.5f;

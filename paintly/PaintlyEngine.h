@@ -19,6 +19,7 @@
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStroke.h"
 
 struct PaintlyLayerStats {
   float radius = 0;
@@ -59,6 +60,10 @@ class PaintlyEngine {
 
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
+  // Optional: told the shape of every stroke after it is drawn (none for a line stroke
+  // that drew nothing). The record is reused; copy what is kept. When unset, the strokes
+  // go straight to the surface.
+  std::function<void(const PaintlyStroke&)> strokeDrawn;
   // Optional: polled after every stroke; true ends the run there. What is painted so far
   // is read back and becomes the painting; Stopped() then says so until the next Run.
   std::function<bool()> stopRequested;
@@ -72,4 +77,7 @@ class PaintlyEngine {
   std::vector<float> error_;
   double lastPresent_ = 0;
   bool stopped_ = false;
+  int layer_ = 0;  // the layer Run is painting, for strokeDrawn
+  PaintlyStrokeKind placedKind_ = PaintlyStrokeKind::kDab;
+  PaintlyStroke drawn_;
 };

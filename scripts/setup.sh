@@ -9,7 +9,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libegl1-mesa-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick python3
+  xvfb xauth xdotool x11-apps x11-utils imagemagick python3 librsvg2-bin
 )
 
 missing=()

@@ -181,7 +181,7 @@ std::string SvgPainting::Text() const {
   });
 
   std::string out;
-  out.reserve(128 + shapes_.size() * 96);
+  out.reserve(256 + shapes_.size() * 48 + points_.size() * 5);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
   AppendAttribute(out, "width", 10L * width_);
   AppendAttribute(out, "height", 10L * height_);

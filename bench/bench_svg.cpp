@@ -1,8 +1,8 @@
 // Paints a photo-like picture with each preset, once without and once with the stroke
 // records, and prints the run times, the SVG's size, how long building its text and
 // saving it take, and the strokes per layer. With --keep DIR the SVG and the raster (as
-// BMP) of each preset stay there for a look.
-// Usage: bench_svg [WxH] [--seed N] [--threads N] [--keep DIR] [--style 0..3]
+// BMP) of each preset stay there for a look; --opaque paints every preset at full opacity.
+// Usage: bench_svg [WxH] [--seed N] [--threads N] [--keep DIR] [--style 0..3] [--opaque]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   int w = 1024, h = 768, threads = 0, onlyStyle = -1;
   uint32_t seed = 1;
   std::string keep;
+  bool opaque = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
       threads = std::atoi(argv[++i]);
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
       keep = argv[++i];
     else if (std::strcmp(argv[i], "--style") == 0 && i + 1 < argc)
       onlyStyle = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--opaque") == 0)
+      opaque = true;
     else if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-      std::fprintf(stderr, "usage: %s [WxH] [--seed N] [--threads N] [--keep DIR] [--style 0..3]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [WxH] [--seed N] [--threads N] [--keep DIR] [--style 0..3] [--opaque]\n", argv[0]);
       return 2;
     }
   }
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     if (onlyStyle >= 0 && style != onlyStyle) continue;
     PaintlySettings settings;
     settings.ApplyStyle(style);
+    if (opaque) settings.opacity = 1;
     settings.PrepareForRun();
     PaintlyEngine engine;
     PaintlyStats plain, recorded;

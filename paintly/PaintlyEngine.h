@@ -61,8 +61,8 @@ class PaintlyEngine {
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
   // Optional: told the shape of every stroke after it is drawn (none for a line stroke
-  // that drew nothing). The record is reused; copy what is kept. When unset, the strokes
-  // go straight to the surface.
+  // that drew nothing), with Run's layer index (0 when PaintLayer is called directly).
+  // The record is reused; copy what is kept. When unset, strokes go straight to the surface.
   std::function<void(const PaintlyStroke&)> strokeDrawn;
   // Optional: polled after every stroke; true ends the run there. What is painted so far
   // is read back and becomes the painting; Stopped() then says so until the next Run.

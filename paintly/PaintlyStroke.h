@@ -27,11 +27,13 @@ struct PaintlyStroke {
 };
 
 // Passes every call on to `target` and notes the stroke's colour, depth, disc centres and
-// line ends in `record` (whose xy it clears first; its other fields are the caller's).
+// line ends in `record` (whose xy and width it clears first; layer, kind and radius are
+// the caller's to fill).
 class StrokeCapture : public PaintSurface {
  public:
   StrokeCapture(PaintSurface& target, PaintlyStroke& record) : target_(target), record_(record) {
     record_.xy.clear();
+    record_.width = 0;
   }
 
   void SetColor(const uint8_t rgba[4]) override {

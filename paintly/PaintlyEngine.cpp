@@ -136,7 +136,18 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
       ++st.cells;
       if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);
-      PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
+      if (strokeDrawn) {
+        StrokeCapture capture(s, drawn_);
+        PlaceStroke(capture, im, radius, cell.bestCol, cell.bestRow, &st);
+        if (!drawn_.xy.empty()) {
+          drawn_.layer = state_.layer;
+          drawn_.kind = placedKind_;
+          drawn_.radius = radius;
+          strokeDrawn(drawn_);
+        }
+      } else {
+        PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
+      }
       ++st.strokes;
       ++state_.strokes;
       if (Report(false, st.cells / cellCount)) {
@@ -176,18 +187,21 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   const bool dabOnly = p.minStrokeLength == 0 && p.maxStrokeLength == 0;
   if (family == kDabbed || (family == kTraced && dabOnly)) {
     const float z = RandomUnit();
+    placedKind_ = PaintlyStrokeKind::kDab;
     st.discs += DrawDab(s, x, y, z, radius, colour);
     return;
   }
   if (family == kTraced) {
     StrokePoint points[kMaxStrokePoints];
     const int count = TraceStroke(col, row, radius, im, p, points);
+    placedKind_ = type == StrokeKind::BSpline && count >= 4 ? PaintlyStrokeKind::kBSpline : PaintlyStrokeKind::kDiscChain;
     if (type == StrokeKind::BSpline && count >= 4)
       st.discs += DrawBSplineStroke(s, count, points, radius, colour);
     else
       st.discs += DrawCircleStroke(s, count, points, radius, colour);
     return;
   }
+  placedKind_ = PaintlyStrokeKind::kLine;
   if (type == StrokeKind::ClipLine) {
     const float dx = flat ? 1.0f : -gy / g, dy = flat ? 0.0f : gx / g;
     const float reach = radius * 8.0f * 0.5f;

@@ -21,6 +21,7 @@
 #include "paint/RunProgress.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStroke.h"
 
 struct PaintlyLayerStats {
   float radius = 0;
@@ -62,6 +63,10 @@ class PaintlyEngine {
 
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
+  // Optional: told the shape of every stroke after it is drawn (none for a line stroke
+  // that drew nothing), with Run's layer index (0 when PaintLayer is called directly).
+  // The record is reused; copy what is kept. When unset, strokes go straight to the surface.
+  std::function<void(const PaintlyStroke&)> strokeDrawn;
   bool Stopped() const { return stopped_; }
 
  private:
@@ -73,4 +78,6 @@ class PaintlyEngine {
   double runStart_ = 0;
   std::vector<float> error_;
   bool stopped_ = false;
+  PaintlyStrokeKind placedKind_ = PaintlyStrokeKind::kDab;
+  PaintlyStroke drawn_;
 };

@@ -18,6 +18,7 @@
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "paint/Random.h"
+#include "export/SvgPainting.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 
@@ -341,6 +342,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     canvas.row = row;
     ++observed;
   };
+  // The stroke records, and the SVG made of them, must account for everything drawn.
+  SvgPainting svg(w, h);
+  long records = 0, recordedDiscs = 0, recordedLines = 0;
+  engine.strokeDrawn = [&](const PaintlyStroke& s) {
+    ++records;
+    (s.kind == PaintlyStrokeKind::kLine ? recordedLines : recordedDiscs) +=
+        s.kind == PaintlyStrokeKind::kLine ? 1 : s.PointCount();
+    svg.Add(s);
+  };
   long presents = 0;
   RunCallback present;
   if (flags & 8) present = [&presents](const RunProgress& r) { presents += r.layerDone; return false; };
@@ -363,6 +373,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     strokes += ls.strokes;
   }
   if (strokes != observed) Fail("the observer missed strokes");
+  long discs = 0, lines = 0;
+  for (const PaintlyLayerStats& ls : stats.layers) discs += ls.discs, lines += ls.lines;
+  if (recordedDiscs != discs || recordedLines != lines) Fail("the stroke records miss discs or lines");
+  if (records > strokes) Fail("more stroke records than strokes");
+  if (svg.strokes() != records) Fail("the SVG dropped a stroke record");
+  if (svg.Text().find("</svg>") == std::string::npos) Fail("the SVG text is unfinished");
   if (present && presents < static_cast<long>(stats.layers.size())) Fail("a layer ended without being shown");
   if (!stats.layers.empty() && stats.layers[0].radius != p.r0Radius) Fail("the first layer is not of radius r0");
   if (strict) {

@@ -11,6 +11,7 @@
 #include "app/BrushDialog.h"
 #include "app/MainMenu.h"
 #include "app/PaintlyDialog.h"
+#include "app/RunProgressBox.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -47,11 +48,24 @@ void PainterUI::BuildMainWindow() {
   origView->deactivate();
   views->end();
   mainWindow->resizable(views);
+  progressBox_ = new RunProgressBox;
   mainWindow->end();
   paintView->SetHost(this);
   paintView->SetDocument(&document_);
   origView->SetDocument(&document_);
 }
+
+void PainterUI::ShowRunProgress(const RunProgress* progress) {
+  if (!progress) {
+    progressBox_->Stop();
+    return;
+  }
+  if (!progressBox_->shown() || !progressBox_->visible())
+    progressBox_->Start(mainWindow->w(), mainWindow->h(), menuBar->h());
+  progressBox_->Update(*progress);
+}
+
+bool PainterUI::CancelPressed() { return progressBox_->CancelPressed(); }
 
 void PainterUI::Show() {
   mainWindow->show();

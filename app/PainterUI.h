@@ -23,6 +23,7 @@ class MainMenu;
 class OrigView;
 class PaintView;
 class PaintlyDialog;
+class RunProgressBox;
 
 class PainterUI : public DocumentHost, public PaintViewHost {
  public:
@@ -48,6 +49,8 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   // The right-button line: the size moves the "Size" slider only within its range.
   void SetDirection(float x, float y) override;
   void SetSize(int n) override;
+  void ShowRunProgress(const RunProgress* progress) override;
+  bool CancelPressed() override;
 
   Fl_Window* mainWindow = nullptr;
   Fl_Menu_Bar* menuBar = nullptr;
@@ -65,4 +68,5 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   PaintDocument& document_;
   BrushTable brushes_;
   std::unique_ptr<MainMenu> menu_;
+  RunProgressBox* progressBox_ = nullptr;  // a child of the main window
 };

@@ -24,6 +24,7 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr double kPresentInterval = 1.0 / 60.0;
+constexpr double kProgressInterval = 0.1;
 
 // While a pass runs inside draw() the toolkit cannot answer: a wait cursor says so.
 // (The title stays: scripts and window managers know the window by it.)
@@ -176,13 +177,16 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
-      if (!AutoPaint(doc, host_->Brushes(), canvas_, Progress())) Say("Painting stopped.");
+      const bool finished = AutoPaint(doc, host_->Brushes(), canvas_, Progress());
+      host_->ShowRunProgress(nullptr);
+      if (!finished) Say("Painting stopped.");
       host_->Brushes().settings().autoPainting = 0;
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
       paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
+      host_->ShowRunProgress(nullptr);
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
     }
@@ -219,8 +223,11 @@ void PaintView::Present() {
 }
 
 RunCallback PaintView::Progress() {
-  lastPresent_ = lastStopCheck_ = Now();
+  lastPresent_ = lastStopCheck_ = lastProgress_ = Now();
   const bool watch = host_->WatchPainting();  // "Safer": every stroke may be shown
+  RunProgress start;
+  host_->ShowRunProgress(&start);
+  make_current();
   return [this, watch](const RunProgress& p) {
     const double now = Now();
     // "Faster" shows finished layers, "Safer" the strokes as they land; either way at
@@ -228,6 +235,11 @@ RunCallback PaintView::Progress() {
     if ((p.layerDone || watch) && (p.layerDone || now - lastPresent_ >= kPresentInterval)) {
       lastPresent_ = now;
       Present();
+    }
+    if (p.layerDone || now - lastProgress_ >= kProgressInterval) {
+      lastProgress_ = now;
+      host_->ShowRunProgress(&p);
+      make_current();  // drawing the bar made its own window current
     }
     return StopRequested();
   };
@@ -246,6 +258,7 @@ bool PaintView::StopRequested() {
   if (now - lastStopCheck_ < 0.05) return false;
   lastStopCheck_ = now;
   XEvent event;
+  if (host_->CancelPressed()) return true;
   return fl_display && XCheckIfEvent(fl_display, &event, IsEscapePress, nullptr);
 }
 

@@ -72,6 +72,7 @@ class PaintView : public Fl_Gl_Window {
   bool lineShowing_ = false;
 
   double lastPresent_ = 0;
+  double lastProgress_ = 0;
   double lastStopCheck_ = 0;
   std::string pendingError_;
   bool reporting_ = false;

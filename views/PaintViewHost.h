@@ -1,11 +1,13 @@
 // PaintViewHost: what the canvas view asks of the program around it, so views/ needs
 // nothing from app/. The host owns the brushes and the Paintly settings the view paints
 // with, says whether a long pass is watched as it grows ("&Safer"), shows the stroke
-// marker in the source view, and takes the right-button line's direction and length.
+// marker in the source view, takes the right-button line's direction and length, and
+// shows a long run's progress with its Cancel button.
 #pragma once
 
 class BrushTable;
 struct PaintlyParams;
+struct RunProgress;
 
 class PaintViewHost {
  public:
@@ -22,4 +24,8 @@ class PaintViewHost {
   // The right-button line of a line brush: its unit direction, then its length.
   virtual void SetDirection(float x, float y) = 0;
   virtual void SetSize(int n) = 0;
+  // A long pass or run: shown with its progress (at most a few times a second), then
+  // nullptr when it ends. CancelPressed: the user asked to stop it (polled, like Escape).
+  virtual void ShowRunProgress(const RunProgress* progress) = 0;
+  virtual bool CancelPressed() = 0;
 };

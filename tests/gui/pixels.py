@@ -166,6 +166,14 @@ def shot_solid(shot, x0, y0, w, h, colour):
     report_mismatch("screen region %dx%d at (%d, %d) is %s" % (w, h, x0, y0, colour), bad, w * h, first)
 
 
+def shot_has_color(shot, x0, y0, w, h, colour):
+    got = Shot(shot).region(x0, y0, w, h)
+    count = sum(1 for row in got for p in row if p == colour)
+    if not count:
+        fail("no pixel of %s in the screen region %dx%d at (%d, %d)" % (colour, w, h, x0, y0))
+    print("ok: %d pixels of %s in the region" % (count, colour))
+
+
 def luminance(p):
     return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]
 
@@ -337,6 +345,9 @@ def main(argv):
     elif cmd == "shot-solid":
         x, y, w, h, r, g, b = ints(a[1:8])
         shot_solid(a[0], x, y, w, h, (r, g, b))
+    elif cmd == "shot-has-color":
+        x, y, w, h, r, g, b = ints(a[1:8])
+        shot_has_color(a[0], x, y, w, h, (r, g, b))
     elif cmd == "shot-edges":
         shot_edges(a[0], int(a[1]), int(a[2]), a[3])
     elif cmd == "shot-crc":

@@ -1,5 +1,7 @@
 #include "app/MainMenu.h"
 
+#include <cctype>
+
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/fl_ask.H>
@@ -11,6 +13,7 @@
 #include "app/PainterUI.h"
 #include "app/PaintlyDialog.h"
 #include "views/OrigView.h"
+#include "views/PaintView.h"
 
 namespace {
 MainMenu& MenuOf(Fl_Widget* bar) { return *static_cast<MainMenu*>(bar->user_data()); }
@@ -18,6 +21,13 @@ int ChosenValue(Fl_Widget* bar) { return static_cast<int>(static_cast<Fl_Menu_*>
 
 void OnLoadImage(Fl_Widget* w, void*) { MenuOf(w).LoadImage(); }
 void OnSaveImage(Fl_Widget* w, void*) { MenuOf(w).SaveImage(); }
+
+bool HasSvgExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".svg";
+}
 void OnBrushes(Fl_Widget* w, void*) { MenuOf(w).ShowBrushDialog(); }
 void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
 void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
@@ -75,7 +85,13 @@ void MainMenu::LoadImage() {
 
 void MainMenu::SaveImage() {
   std::string path;
-  if (ChooseFile("Save File?", "*.bmp", "save.bmp", path)) ui_.document().SaveImage(path);
+  if (!ChooseFile("Save File?", "*.bmp", "save.bmp", path)) return;
+  if (!HasSvgExtension(path)) {
+    ui_.document().SaveImage(path);
+    return;
+  }
+  std::string reason;
+  if (!ui_.paintView->SaveStrokesAsSvg(path, &reason)) ui_.Alert("Can't save SVG file\n\n" + path + ": " + reason);
 }
 
 void MainMenu::ShowBrushDialog() {

@@ -12,6 +12,7 @@ LAYERS = [
     ["document"],
     ["canvas"],
     ["brushes", "paintly"],
+    ["export"],
     ["views"],
     ["app"],
 ]

@@ -15,6 +15,7 @@
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
+#include "export/SvgPainting.h"
 #include "views/PaintViewHost.h"
 #include "views/WindowProjection.h"
 
@@ -56,6 +57,7 @@ PaintView::PaintView(int x, int y, int w, int h, const char* label) : Fl_Gl_Wind
 
 void PaintView::PictureChanged() {
   canvasStale_ = true;
+  strokes_.reset();
   mailbox_.DropMouseEvents();
   lineShowing_ = false;
 }
@@ -159,7 +161,10 @@ void PaintView::Perform(const CanvasEvent& event) {
       else
         host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
       canvas_.Flush();
-      if (code == kStrokeEnd) canvas_.ReadBack(doc.painting.data());
+      if (code == kStrokeEnd) {
+        canvas_.ReadBack(doc.painting.data());
+        strokesArePainting_ = false;  // brush work no stroke record shows
+      }
       host_->MarkSource(code - kStrokeBegin, ex, ey);
       break;
     case kLineStart:
@@ -178,6 +183,7 @@ void PaintView::Perform(const CanvasEvent& event) {
     case kAutoPaint: {
       const BusyCursor busy(top_window());
       const bool finished = AutoPaint(doc, host_->Brushes(), canvas_, Progress());
+      strokesArePainting_ = false;
       host_->ShowRunProgress(nullptr);
       if (!finished) Say("Painting stopped.");
       host_->Brushes().settings().autoPainting = 0;
@@ -185,7 +191,10 @@ void PaintView::Perform(const CanvasEvent& event) {
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
+      strokes_ = std::make_unique<SvgPainting>(doc.width, doc.height);
+      paintly_.strokeDrawn = [this](const PaintlyStroke& stroke) { strokes_->Add(stroke); };
       paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
+      strokesArePainting_ = true;
       host_->ShowRunProgress(nullptr);
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
@@ -194,6 +203,19 @@ void PaintView::Perform(const CanvasEvent& event) {
       std::printf("Unknown event!!\n");
       break;
   }
+}
+
+bool PaintView::SaveStrokesAsSvg(const std::string& path, std::string* reason) const {
+  if (!strokes_) {
+    *reason = "only a Paintly painting can be saved as SVG strokes, and none has been painted yet.";
+    return false;
+  }
+  if (!strokesArePainting_) {
+    *reason = "the painting holds brush work since the last Paintly run, which SVG strokes cannot show. "
+              "Save it as .bmp, .png or .jpg, or paint it again with Paintly.";
+    return false;
+  }
+  return strokes_->Save(path, reason);
 }
 
 void PaintView::LineEnded(int ex, int ey) {

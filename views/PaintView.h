@@ -12,9 +12,11 @@
 #include <FL/Fl_Gl_Window.H>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "canvas/Canvas.h"
+#include "export/SvgPainting.h"
 #include "paintly/PaintlyEngine.h"
 #include "views/EventMailbox.h"
 #include "views/PaintingTexture.h"
@@ -37,6 +39,10 @@ class PaintView : public Fl_Gl_Window {
   // Threads the canvas fills with (0: every core); VELMORANT_THREADS sets it at start.
   void SetThreads(int threads) { canvas_.SetThreads(threads); }
   void StartPaintly();
+
+  // The last Paintly run as SVG strokes. False, with *reason, when there is none or the
+  // painting has changed by brush work since (strokes cannot show raster work).
+  bool SaveStrokesAsSvg(const std::string& path, std::string* reason) const;
 
   int handle(int event) override;
   void draw() override;
@@ -64,6 +70,8 @@ class PaintView : public Fl_Gl_Window {
   Canvas canvas_;
   PaintingTexture texture_;
   PaintlyEngine paintly_;
+  std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
+  bool strokesArePainting_ = false;       // and nothing but them is on the painting
   bool canvasStale_ = true;
 
   // The mailbox and the direction line.

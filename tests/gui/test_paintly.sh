@@ -1,7 +1,8 @@
 # The Paintly renderer as a person runs it: "&Run" before any picture only reports it;
 # "Expressionist" paints the whole picture close to the source; with the same seed
 # (VELMORANT_SEED) "&Faster" and "&Safer" give the same painting, and so does
-# velmorant-batch (built beside the program) with that seed.
+# velmorant-batch (built beside the program) with that seed. The last run saves as SVG
+# strokes; after brush work it is refused.
 # Usage: bash test_paintly.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
@@ -50,6 +51,25 @@ menu d Right s
 load_picture pic.bmp 120 90
 run_expressionist safer.bmp
 check "\"&Safer\" paints what \"&Faster\" paints" "$PY" "$PIXELS" bmp-equal "$SCRATCH/faster.bmp" "$SCRATCH/safer.bmp"
+# The last run saved as SVG strokes: the name's extension asks for it.
+save_painting strokes.svg
+check "the SVG is XML with one group per layer" "$PY" -c "
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+groups = [e for e in root if e.tag.endswith('g')]
+assert root.get('width') == '120' and root.get('height') == '90', root.attrib
+assert len(groups) == 3 and all(len(g) > 0 for g in groups), len(groups)
+" "$SCRATCH/strokes.svg"
+# Brush work afterwards cannot be shown as strokes: refused with a reason, nothing written.
+canvas_move 30 30
+xdotool mousedown 1 2>/dev/null
+canvas_move 60 40
+xdotool mouseup 1 2>/dev/null
+before=$(toplevels)
+open_chooser alt+s "Save File?"
+choose_file "Save File?" late.svg
+expect_alert "$before" "Can't save SVG file"
+check "nothing is saved as SVG after brush work" not test -e "$SCRATCH/late.svg"
 quit_app
 
 "$BATCH" "$SCRATCH/pic.bmp" "$SCRATCH/batch.bmp" --style expressionist --seed "$SEED" >"$SCRATCH/batch.txt" 2>&1 ||

@@ -13,17 +13,20 @@ inline uint32_t MulNorm(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
+// v rounded up, for v at or above a non-negative bound: truncation is a floor there, so
+// no library rounding is needed.
+inline int CeilUp(double v) {
+  const int i = static_cast<int>(v);
+  return i + (i < v);
+}
+
 // Index range [first, last) of pixel centres i + 0.5 in [lo, hi), within [begin, end).
 inline void CentreRange(double lo, double hi, int begin, int end, int& first, int& last) {
-  double f = std::ceil(lo - 0.5), l = std::ceil(hi - 0.5);
-  f = std::max(f, static_cast<double>(begin));
-  l = std::min(l, static_cast<double>(end));
-  if (!(f < l)) {
-    first = last = begin;
-    return;
-  }
-  first = static_cast<int>(f);
-  last = static_cast<int>(l);
+  lo -= 0.5;
+  hi -= 0.5;
+  first = !(lo > begin) ? begin : lo >= end ? end : CeilUp(lo);
+  last = !(hi < end) ? end : hi <= begin ? begin : CeilUp(hi);
+  if (first >= last) first = last = begin;
 }
 
 struct Span {

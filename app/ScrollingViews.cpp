@@ -75,6 +75,11 @@ void ScrollingViews::Apply() {
   origView_->SetViewPort(port_);
 }
 
+void ScrollingViews::resize(int x, int y, int w, int h) {
+  Fl_Group::resize(x, y, w, h);
+  Apply();
+}
+
 void ScrollingViews::OnScroll(Fl_Widget* bar, void* data) {
   ScrollingViews* views = static_cast<ScrollingViews*>(data);
   const int value = static_cast<Fl_Scrollbar*>(bar)->value();

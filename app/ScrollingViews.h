@@ -33,6 +33,8 @@ class ScrollingViews : public Fl_Group {
   void ZoomIn();
 
   int handle(int event) override;
+  // A resized window changes how much of the picture is in view.
+  void resize(int x, int y, int w, int h) override;
 
  private:
   void SetZoom(int zoom);

@@ -1,11 +1,11 @@
 // PaintView: the canvas, the left half of the main window.
 // The painting lives in memory (Canvas, filled by the CPU rasteriser); every draw shows
 // it through a texture of the part in view, grey around and the red direction line on
-// top; the part in view and the pointer mapping come from one ViewPort. Input
-// never draws:
-// handle() and the Start... calls post one event into a one-slot mailbox (EventMailbox)
-// and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6
-// direction line, 7 automatic pass, 8 Paintly run; Escape stops the last two). A stroke
+// top; the part in view and the pointer mapping come from one ViewPort.
+// Input never draws: handle() and the Start... calls post one event into a one-slot
+// mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
+// left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
+// the last two). A stroke
 // reaches the document's painting at its release. OpenGL errors are reported after the
 // draw, never from inside it.
 #pragma once

@@ -12,6 +12,8 @@
 #include "app/MenuItemData.h"
 #include "app/PainterUI.h"
 #include "app/PaintlyDialog.h"
+#include "app/ScrollingViews.h"
+#include "document/PicturePatterns.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -36,6 +38,7 @@ void OnQuit(Fl_Widget* w, void*) { MenuOf(w).Quit(); }
 void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(ChosenValue(w)); }
 void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(ChosenValue(w)); }
 void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
+void OnZoom(Fl_Widget* w, void*) { MenuOf(w).Zoom(ChosenValue(w)); }
 
 Fl_Menu_Item kMainMenu[] = {
     {"&File", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
@@ -50,7 +53,9 @@ Fl_Menu_Item kMainMenu[] = {
     {"&Display", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(0), 0, 0, 0, 0, 0},
     {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(1), 0, 0, 0, 0, 0},
-    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), 0, 0, 0, 0, 0},
+    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"Zoom Out", FL_CTRL + '-', OnZoom, ItemData(-1), 0, 0, 0, 0, 0},
+    {"Zoom In", FL_CTRL + '+', OnZoom, ItemData(1), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), 0, 0, 0, 0, 0},
@@ -63,8 +68,9 @@ Fl_Menu_Item kMainMenu[] = {
 };
 
 // The chooser's text lives in the toolkit until the next call: keep a copy.
-bool ChooseFile(const char* message, const char* pattern, const char* preset, std::string& path) {
-  const char* chosen = fl_file_chooser(message, pattern, preset);
+bool ChooseFile(const char* message, const char* preset, std::string& path) {
+  static const std::string patterns = ChooserPatterns();
+  const char* chosen = fl_file_chooser(message, patterns.c_str(), preset);
   if (!chosen) return false;
   path = chosen;
   return true;
@@ -79,13 +85,13 @@ void MainMenu::Attach(Fl_Menu_Bar* bar) {
 void MainMenu::LoadImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path))
+  if (ChooseFile("Open File?", document.GetImageName(), path))
     document.LoadImage(path, ui_.brush.edgeThreshold);
 }
 
 void MainMenu::SaveImage() {
   std::string path;
-  if (!ChooseFile("Save File?", "*.bmp", "save.bmp", path)) return;
+  if (!ChooseFile("Save File?", "save.bmp", path)) return;
   if (!HasSvgExtension(path)) {
     ui_.document().SaveImage(path);
     return;
@@ -107,7 +113,7 @@ void MainMenu::ShowPaintlyDialog() {
 void MainMenu::LoadEdgeImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path)) {
+  if (ChooseFile("Open File?", document.GetImageName(), path)) {
     // A new edge image shows at once when the edge image is on display.
     if (document.LoadEdgeImage(path)) ui_.origView->Refresh();
   }
@@ -116,7 +122,7 @@ void MainMenu::LoadEdgeImage() {
 void MainMenu::LoadAnotherImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", "*.bmp", document.GetImageName(), path)) {
+  if (ChooseFile("Open File?", document.GetImageName(), path)) {
     if (document.LoadAnotherImage(path)) ui_.origView->Refresh();
   }
 }
@@ -130,12 +136,22 @@ void MainMenu::ShowPicture(int showType) {
 
 void MainMenu::SetBufferMode(int mode) { ui_.bufferMode = mode; }
 
+void MainMenu::Zoom(int direction) {
+  if (direction < 0)
+    ui_.views->ZoomOut();
+  else
+    ui_.views->ZoomIn();
+}
+
 void MainMenu::About() {
   fl_message(
       "Velmorant\n\n"
-      "A painterly rendering program: load a 24-bit BMP picture,\n"
+      "A painterly rendering program: load a BMP, PNG or JPEG picture\n"
+      "(or drop one on the window),\n"
       "paint over it with six brushes that take their colours from it,\n"
       "let the automatic pass or the layered Paintly renderer paint it\n"
-      "for you, and save the painting as a BMP file.\n\n"
+      "for you, and save the painting as BMP, PNG or JPEG.\n\n"
+      "Ctrl+minus and Ctrl+plus zoom out and in; painting with the\n"
+      "mouse works at 1:1.\n\n"
       "Escape stops a long Paint or Paintly pass.");
 }

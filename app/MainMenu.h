@@ -1,6 +1,7 @@
 // MainMenu: the main window's menu bar items and the commands behind them.
 // "&File", "&Display", "&Options", "&Help"; every shortcut is Alt plus the underlined
-// letter, duplicates included (the menu bar picks the first match). The bar carries this
+// letter, duplicates included (the menu bar picks the first match), except "Zoom Out" and
+// "Zoom In" (Ctrl+minus, Ctrl+plus). The bar carries this
 // object as its user data; an item's own user data is the value it stands for, read
 // with Fl_Menu_Item::argument().
 #pragma once
@@ -26,6 +27,7 @@ class MainMenu {
   void Quit();
   void ShowPicture(int showType);  // 0 source, 1 edge image, 2 another image
   void SetBufferMode(int mode);    // 0 "&Faster", 1 "&Safer"
+  void Zoom(int direction);       // -1 "Zoom Out", 1 "Zoom In"
   void About();
 
  private:

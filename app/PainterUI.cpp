@@ -1,17 +1,19 @@
 #include "app/PainterUI.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
 #include <cstdio>
+#include <vector>
 
 #include "app/BrushDialog.h"
 #include "app/MainMenu.h"
+#include "app/MainWindow.h"
 #include "app/PaintlyDialog.h"
 #include "app/RunProgressBox.h"
+#include "app/ScrollingViews.h"
+#include "document/FileUri.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -34,18 +36,16 @@ PainterUI::PainterUI(PaintDocument& document) : document_(document), brushes_(do
 PainterUI::~PainterUI() = default;
 
 void PainterUI::BuildMainWindow() {
-  mainWindow = new Fl_Window(600, 300, "Velmorant");
+  mainWindow = new MainWindow(600, 300, "Velmorant");
   mainWindow->user_data(this);
   mainWindow->callback(OnMainWindowClose, this);
+  mainWindow->onDrop = [this](const std::string& text) { LoadDropped(text); };
   menu_ = std::make_unique<MainMenu>(*this);
   menuBar = new Fl_Menu_Bar(0, 0, 600, 25);
   menu_->Attach(menuBar);
-  Fl_Group* views = new Fl_Group(0, 25, 600, 275);
-  paintView = new PaintView(0, 25, 300, 275, "This is the paint view");
-  paintView->box(FL_DOWN_FRAME);
-  origView = new OrigView(300, 25, 300, 275, "This is the orig view");
-  origView->box(FL_DOWN_FRAME);
-  origView->deactivate();
+  views = new ScrollingViews(0, 25, 600, 275);
+  paintView = views->paintView();
+  origView = views->origView();
   views->end();
   mainWindow->resizable(views);
   progressBox_ = new RunProgressBox;
@@ -95,13 +95,31 @@ void PainterUI::Alert(const std::string& message) {
 }
 
 void PainterUI::PictureLoaded(int w, int h) {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_work_area(sx, sy, sw, sh, mainWindow->x(), mainWindow->y());
+  const ViewLayout layout = LayoutFor(w, h, sw, sh, Fl::scrollbar_size());
+  // A window that fits stays where it is; a large one fills the work area from its corner.
+  int x = mainWindow->x(), y = mainWindow->y();
+  if (layout.scrollbars || x + layout.windowWidth > sx + sw || y + layout.windowHeight > sy + sh) {
+    x = sx;
+    y = sy;
+  }
   // The views sit in a group that scales with the window, so resizing the window first
-  // puts them side by side; then each is given the picture's exact size.
-  mainWindow->resize(mainWindow->x(), mainWindow->y(), 2 * w, h + 25);
-  origView->ResizeWindow(w, h);
+  // puts them side by side; then Fit gives each its exact place.
+  mainWindow->resize(x, y, layout.windowWidth, layout.windowHeight);
+  views->resize(0, 25, layout.windowWidth, layout.windowHeight - 25);
+  views->Fit(layout, w, h);
   origView->showType = 0;
   origView->Refresh();
-  paintView->ResizeWindow(w, h);
   paintView->PictureChanged();
   paintView->Refresh();
+}
+
+void PainterUI::LoadDropped(const std::string& uriList) {
+  const std::vector<std::string> paths = PathsFromUriList(uriList);
+  if (paths.empty()) {
+    Alert("Nothing to load in what was dropped.");
+    return;
+  }
+  document_.LoadImage(paths.front(), brush.edgeThreshold);
 }

@@ -1,7 +1,8 @@
 // PainterUI: the main window and what its parts share. Owns the brush and Paintly
 // settings, the brush table, the menu (MainMenu) and the two dialogs (BrushDialog,
 // PaintlyDialog), which edit the settings and run the commands. As the document's host
-// it shows alerts and fits the windows to a new picture; as the canvas's host it hands
+// it shows alerts and fits the window to a new picture (scrolling views when the picture
+// is larger than the screen allows); as the canvas's host it hands
 // the view the brushes and Paintly settings to paint with. Builds every window hidden;
 // Show() shows the main window. Closing it, like "&Quit", hides every window so the
 // event loop returns.
@@ -18,12 +19,13 @@
 
 class BrushDialog;
 class Fl_Menu_Bar;
-class Fl_Window;
 class MainMenu;
+class MainWindow;
 class OrigView;
 class PaintView;
 class PaintlyDialog;
 class RunProgressBox;
+class ScrollingViews;
 
 class PainterUI : public DocumentHost, public PaintViewHost {
  public:
@@ -33,6 +35,8 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   PainterUI& operator=(const PainterUI&) = delete;
 
   void Show();
+  // Loads the first picture file of a dropped URI list, as "&Load Image..." does.
+  void LoadDropped(const std::string& uriList);
   // Hides every window, so the event loop ends.
   void Quit();
   PaintDocument& document() const { return document_; }
@@ -52,10 +56,11 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   void ShowRunProgress(const RunProgress* progress) override;
   bool CancelPressed() override;
 
-  Fl_Window* mainWindow = nullptr;
+  MainWindow* mainWindow = nullptr;
   Fl_Menu_Bar* menuBar = nullptr;
   PaintView* paintView = nullptr;
   OrigView* origView = nullptr;
+  ScrollingViews* views = nullptr;  // both views, their scroll position and zoom
   int bufferMode = 0;  // 0 "&Faster": show the result at the end; 1 "&Safer": watch it grow
   BrushSettings brush;
   PaintlyParams paintly;

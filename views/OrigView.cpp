@@ -51,23 +51,35 @@ void OrigView::draw() {
   }
   const PaintDocument& doc = *document_;
   const unsigned char* picture = ShownPicture();
-  const int columns = std::min(w, doc.width), rows = std::min(h, doc.height);
-  const int firstRow = std::max(doc.height - rows, 0);
-  if (picture && columns > 0 && rows > 0) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, doc.width);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, firstRow);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glWindowPos2i(0, h - rows);
-    glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, picture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  if (picture && port_.zoom > 1) {
+    int columns = 0, rows = 0;
+    SampleView(picture, doc.width, doc.height, port_, w, h, sampled_, &columns, &rows);
+    if (columns > 0 && rows > 0) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glWindowPos2i(0, h - rows);
+      glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
+    }
+  } else if (picture) {
+    const int columns = port_.ShownColumns(doc.width, w), rows = port_.ShownRows(doc.height, h);
+    // The lowest row in view, counted from the picture's bottom.
+    const int firstRow = std::max(doc.height - port_.top - rows, 0);
+    if (columns > 0 && rows > 0) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, doc.width);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, firstRow);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, port_.left);
+      glWindowPos2i(0, h - rows);
+      glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, picture);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    }
   }
   if (markerPending_ && markerKind_ != kMarkerEnd) {
     glPointSize(5.0f);
     glColor3ub(255, 0, 0);
     glBegin(GL_POINTS);
-    glVertex2i(markerX_, h - markerY_);
+    glVertex2i(markerX_, h - 1 - markerY_);  // window row markerY_ from the top
     glEnd();
   }
   markerPending_ = false;

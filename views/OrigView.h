@@ -1,11 +1,17 @@
 // OrigView: the source view, the right half of the main window.
 // Shows the source image (showType 0), the edge image (1) or the another image (2, the
-// source image while none is loaded) at its own size, anchored top-left, grey around it.
+// source image while none is loaded): the part the ViewPort names (the canvas view's), grey
+// around it.
 // While the user paints with the left button, a red 5 x 5 marker shows the pointer's
 // place; it is drawn once per marker set and gone at the next redraw. Takes no input.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
+
+#include <cstdint>
+#include <vector>
+
+#include "views/ViewPort.h"
 
 class PaintDocument;
 
@@ -18,6 +24,10 @@ class OrigView : public Fl_Gl_Window {
   void SetDocument(PaintDocument* doc) { document_ = doc; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
+  void SetViewPort(const ViewPort& port) {
+    port_ = port;
+    redraw();
+  }
   // (x, y) in the canvas's window coordinates, which match this view's.
   void SetMarker(int kind, int x, int y);
 
@@ -29,6 +39,8 @@ class OrigView : public Fl_Gl_Window {
   const unsigned char* ShownPicture() const;
 
   PaintDocument* document_ = nullptr;
+  ViewPort port_;
+  std::vector<uint8_t> sampled_;
   bool markerPending_ = false;
   int markerKind_ = kMarkerBegin;
   int markerX_ = 0, markerY_ = 0;

@@ -62,6 +62,11 @@ void PaintView::PictureChanged() {
   lineShowing_ = false;
 }
 
+void PaintView::SetViewPort(const ViewPort& port) {
+  port_ = port;
+  redraw();
+}
+
 void PaintView::Post(int code, int x, int y) {
   mailbox_.Post(code, x, y);
   redraw();
@@ -84,6 +89,12 @@ int PaintView::handle(int event) {
     case FL_PUSH:
     case FL_DRAG:
     case FL_RELEASE: {
+      // Painting keeps one screen pixel per picture pixel.
+      if (event == FL_PUSH) pressIgnored_ = port_.zoom != 1;
+      if (pressIgnored_) {
+        if (event == FL_PUSH) Say("Painting works at zoom 1:1 only.");
+        return event == FL_RELEASE ? 0 : 1;
+      }
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
       Post((left ? kStrokeBegin : kLineStart) + step, Fl::event_x(), Fl::event_y());
       return event == FL_RELEASE ? 0 : 1;
@@ -118,6 +129,9 @@ void PaintView::PrepareCanvas() {
 
 void PaintView::ShowCanvas() {
   PaintingTexture::View view;
+  view.left = port_.left;
+  view.top = port_.top;
+  view.zoom = port_.zoom;
   view.width = w();
   view.height = h();
   texture_.Update(canvas_.pixels(), canvas_.width(), canvas_.height(), view, canvas_.TakeChanged());
@@ -148,8 +162,8 @@ void PaintView::draw() {
 void PaintView::Perform(const CanvasEvent& event) {
   PaintDocument& doc = *document_;
   const int code = event.code, ex = event.x, ey = event.y;
-  // The picture's top row is at the window's top edge.
-  const int px = ex, py = doc.paintHeight - ey;
+  const PicturePoint p = port_.ToPicture(ex, ey, doc.paintHeight);
+  const int px = p.x, py = p.y;
   switch (code) {
     case kStrokeBegin:
     case kStrokeMove:
@@ -169,12 +183,12 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kLineStart:
       lineStartX_ = lineEndX_ = ex;
-      lineStartY_ = lineEndY_ = h() - ey;
+      lineStartY_ = lineEndY_ = h() - 1 - ey;
       lineShowing_ = true;
       break;
     case kLineDrag:
       lineEndX_ = ex;
-      lineEndY_ = h() - ey;
+      lineEndY_ = h() - 1 - ey;
       break;
     case kLineEnd:
       lineShowing_ = false;
@@ -221,7 +235,7 @@ bool PaintView::SaveStrokesAsSvg(const std::string& path, std::string* reason) c
 void PaintView::LineEnded(int ex, int ey) {
   if (!host_->Brushes().settings().lineBrushSelected) return;
   const int dx = ex - lineStartX_;
-  const int dy = (h() - ey) - lineStartY_;
+  const int dy = (h() - 1 - ey) - lineStartY_;
   const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);

@@ -1,10 +1,11 @@
 // PaintView: the canvas, the left half of the main window.
 // The painting lives in memory (Canvas, filled by the CPU rasteriser); every draw shows
-// it top-left through a texture of the part in view, grey around and the red direction
-// line on top. Input never draws:
-// handle() and the Start... calls post one event into a one-slot mailbox (EventMailbox)
-// and ask for a redraw, and the next draw() performs it (1-3 left-button stroke, 4-6
-// direction line, 7 automatic pass, 8 Paintly run; Escape stops the last two). A stroke
+// it through a texture of the part in view, grey around and the red direction line on
+// top; the part in view and the pointer mapping come from one ViewPort.
+// Input never draws: handle() and the Start... calls post one event into a one-slot
+// mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
+// left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
+// the last two). A stroke
 // reaches the document's painting at its release. OpenGL errors are reported after the
 // draw, never from inside it.
 #pragma once
@@ -20,6 +21,7 @@
 #include "paintly/PaintlyEngine.h"
 #include "views/EventMailbox.h"
 #include "views/PaintingTexture.h"
+#include "views/ViewPort.h"
 
 class PaintDocument;
 class PaintViewHost;
@@ -32,6 +34,9 @@ class PaintView : public Fl_Gl_Window {
   void SetHost(PaintViewHost* host) { host_ = host; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
+  // The part of the picture in view (shared with the source view). Mouse painting works at
+  // 1:1 only; presses at any other zoom are ignored.
+  void SetViewPort(const ViewPort& port);
   // A new picture is in the document: the canvas is rebuilt at the next draw, and mouse
   // events still waiting (they refer to the canvas that was) are dropped.
   void PictureChanged();
@@ -73,6 +78,8 @@ class PaintView : public Fl_Gl_Window {
   std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
   bool strokesArePainting_ = false;       // and nothing but them is on the painting
   bool canvasStale_ = true;
+  ViewPort port_;
+  bool pressIgnored_ = false;
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;

@@ -4,14 +4,21 @@
 
 #include <algorithm>
 
+#include "views/ViewPort.h"
+
 void PaintingTexture::Reset() {
   // The name may belong to a context that is gone; a new one is made at the next Update.
   texture_ = 0;
   texW_ = texH_ = 0;
+  zoom_ = 1;
   left_ = bottom_ = -1;
 }
 
 void PaintingTexture::Update(const uint8_t* rgb, int picW, int picH, const View& view, const PixelRect& changed) {
+  if (view.zoom > 1 || zoom_ > 1) {
+    UpdateZoomed(rgb, picW, picH, view);
+    return;
+  }
   const int w = std::max(0, std::min(picW - view.left, view.width));
   const int h = std::max(0, std::min(picH - view.top, view.height));
   const int left = view.left, bottom = picH - view.top - h;
@@ -78,4 +85,37 @@ void PaintingTexture::Draw() const {
   glEnd();
   glPopAttrib();
   glPopMatrix();
+}
+
+void PaintingTexture::UpdateZoomed(const uint8_t* rgb, int picW, int picH, const View& view) {
+  windowH_ = view.height;
+  zoom_ = view.zoom;
+  left_ = bottom_ = -1;  // back at 1:1 the whole part is sent again
+  if (!rgb) {
+    texW_ = texH_ = 0;
+    return;
+  }
+  ViewPort port;
+  port.left = view.left;
+  port.top = view.top;
+  port.zoom = view.zoom;
+  int w = 0, h = 0;
+  SampleView(rgb, picW, picH, port, view.width, view.height, sampled_, &w, &h);
+  if (w <= 0 || h <= 0) {
+    texW_ = texH_ = 0;
+    return;
+  }
+  if (!texture_) glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (w != texW_ || h != texH_)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
+  else
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
+  texW_ = w;
+  texH_ = h;
 }

@@ -231,14 +231,15 @@ open_chooser() {
   done
 }
 
-# load_picture NAME W H: "&Load Image..." with a file of the scratch folder; waits until
-# the window fits the picture and the source view shows it.
+# load_picture NAME W H [REFERENCE.bmp]: "&Load Image..." with a file of the scratch
+# folder; waits until the window fits the picture and the source view shows it (or the
+# reference, for a file that is not a BMP).
 load_picture() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" "$1"
   poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25)) || fail "the window did not fit the ${2}x${3} picture"
   view_origins "$2"
-  expect_screen 10 "the source view shows $1" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/$1"
+  expect_screen 10 "the source view shows $1" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/${4:-$1}"
 }
 
 # save_painting NAME: "&Save Image..." under a new name; waits for the file.

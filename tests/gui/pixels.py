@@ -4,7 +4,8 @@ and checks pixels. Every check prints what it found and exits 1 when it fails.
 
   pixels.py make KIND OUT.bmp W H       KIND: blocks (four asymmetric colour blocks),
                                         stripes (vertical colour bands), noise (no two neighbours
-                                        alike), junk (not a BMP)
+                                        alike), distinct (every pixel its own colour, none
+                                        black, up to 4096 x 2048), junk (not a BMP)
   pixels.py size FILE.bmp               prints "W H"
   pixels.py shot-vs-bmp SHOT.xwd X Y FILE.bmp   screen region at (X, Y) equals the picture
   pixels.py shot-solid SHOT.xwd X Y W H R G B   screen region is all one colour
@@ -17,6 +18,13 @@ and checks pixels. Every check prints what it found and exits 1 when it fails.
   pixels.py stroke FILE.bmp SOURCE.bmp X0 Y0 X1 Y1 RADIUS
       (points in top-down picture coordinates) painted pixels lie near the segment and take
       their colours from SOURCE; the segment's middle is painted; far away all is black
+  pixels.py shot-near-bmp SHOT.xwd X Y FILE.bmp TOL   like shot-vs-bmp, each channel within TOL
+  pixels.py shot-view SHOT.xwd X Y W H FILE.bmp LEFT TOP ZOOM STEP
+      every STEP-th screen pixel (X + i, Y + j) of the W x H region shows picture pixel
+      (LEFT + i * ZOOM, TOP + j * ZOOM) (top-down), or grey where that lies past the picture
+  pixels.py bmp-dabs FILE.bmp SOURCE.bmp X,Y...
+      the painted (non-black) pixels are exactly the listed ones (top-down), each in the
+      colour of the same SOURCE pixel
   pixels.py covered FILE.bmp SOURCE.bmp MAX_MEAN_ERROR MAX_BLACK MAX_WHITE
       at most so many black and pure white (unpainted) pixels, and a mean per-channel
       error against SOURCE of at most MAX_MEAN_ERROR
@@ -69,7 +77,55 @@ def read_bmp(path):
     return w, h, rows
 
 
+class FastBmp:
+    """Pixels of a large 24-bit BMP read straight from its bytes (top-down coordinates)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.blob = f.read()
+        if self.blob[:2] != b"BM" or struct.unpack_from("<H", self.blob, 28)[0] != 24:
+            fail(path + " is not a 24-bit BMP file")
+        self.off = struct.unpack_from("<I", self.blob, 10)[0]
+        self.w, h = struct.unpack_from("<ii", self.blob, 18)
+        self.top_down = h < 0
+        self.h = abs(h)
+        self.stride = (self.w * 3 + 3) & ~3
+
+    def row_at(self, y):
+        return self.off + (y if self.top_down else self.h - 1 - y) * self.stride
+
+    def pixel(self, x, y):
+        at = self.row_at(y) + 3 * x
+        b, g, r = self.blob[at:at + 3]
+        return (r, g, b)
+
+
+def make_distinct(path, w, h):
+    # r = x mod 256, g = y mod 256, b = the high bits of both and never black: no two
+    # pixels alike, none looks unpainted.
+    if w > 4096 or h > 2048:
+        fail("a distinct picture is at most 4096 x 2048")
+    pad = b"\0" * ((4 - (w * 3) % 4) % 4)
+    base = bytearray(w * 3)
+    for x in range(w):
+        base[3 * x + 2] = x & 255
+        base[3 * x] = 128 | ((x >> 8) << 3)
+    data = bytearray()
+    for y in reversed(range(h)):
+        row = bytearray(base)
+        row[1::3] = bytes((y & 255,)) * w
+        row[0::3] = bytes(v | (y >> 8) for v in base[0::3])
+        data += row + pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + bytes(data))
+
+
 def make(kind, path, w, h):
+    if kind == "distinct":
+        make_distinct(path, w, h)
+        return
     if kind == "junk":
         with open(path, "wb") as f:
             f.write(b"This is not a picture at all.\n")
@@ -152,6 +208,58 @@ def shot_vs_bmp(shot, x0, y0, bmp):
                 if first is None:
                     first = "(%d, %d): screen %s, picture %s" % (x, y, got[y][x], rows[y][x])
     report_mismatch("screen at (%d, %d) shows %s" % (x0, y0, bmp), bad, w * h, first)
+
+
+def shot_near_bmp(shot, x0, y0, bmp, tol):
+    w, h, rows = read_bmp(bmp)
+    got = Shot(shot).region(x0, y0, w, h)
+    bad, first = 0, None
+    for y in range(h):
+        for x in range(w):
+            if max(abs(a - b) for a, b in zip(got[y][x], rows[y][x])) > tol:
+                bad += 1
+                if first is None:
+                    first = "(%d, %d): screen %s, picture %s" % (x, y, got[y][x], rows[y][x])
+    report_mismatch("screen at (%d, %d) shows %s within %d" % (x0, y0, bmp, tol), bad, w * h, first)
+
+
+GREY = (178, 178, 178)  # the views' background (0.7 grey)
+
+
+def shot_view(shot, x0, y0, w, h, bmp, left, top, zoom, step):
+    s, pic = Shot(shot), FastBmp(bmp)
+    bad, total, first = 0, 0, None
+    for j in list(range(0, h, step)) + [h - 1]:
+        for i in list(range(0, w, step)) + [w - 1]:
+            px, py = left + i * zoom, top + j * zoom
+            want = pic.pixel(px, py) if px < pic.w and py < pic.h else None
+            got = s.pixel(x0 + i, y0 + j)
+            total += 1
+            if (want is not None and got != want) or (want is None and abs(got[0] - GREY[0]) > 2):
+                bad += 1
+                if first is None:
+                    first = "window (%d, %d): screen %s, picture (%d, %d) %s" % (i, j, got, px, py, want)
+    report_mismatch("view at (%d, %d) shows %s from (%d, %d) at 1:%d" % (x0, y0, bmp, left, top, zoom),
+                    bad, total, first)
+
+
+def bmp_dabs(path, source, points):
+    pic, src = FastBmp(path), FastBmp(source)
+    if (pic.w, pic.h) != (src.w, src.h):
+        fail("%s is %dx%d, the source %dx%d" % (path, pic.w, pic.h, src.w, src.h))
+    zero = bytes(pic.w * 3)
+    painted = {}
+    for y in range(pic.h):
+        at = pic.row_at(y)
+        if pic.blob[at:at + pic.w * 3] == zero:
+            continue
+        for x in range(pic.w):
+            if pic.pixel(x, y) != (0, 0, 0):
+                painted[(x, y)] = pic.pixel(x, y)
+    want = {p: src.pixel(*p) for p in points}
+    if painted != want:
+        fail("painted pixels %s, expected %s" % (sorted(painted.items())[:10], sorted(want.items())))
+    print("ok: %s has exactly the dabs %s in the source's colours" % (path, sorted(want)))
 
 
 def shot_solid(shot, x0, y0, w, h, colour):
@@ -342,6 +450,12 @@ def main(argv):
         print(w, h)
     elif cmd == "shot-vs-bmp":
         shot_vs_bmp(a[0], int(a[1]), int(a[2]), a[3])
+    elif cmd == "shot-near-bmp":
+        shot_near_bmp(a[0], int(a[1]), int(a[2]), a[3], int(a[4]))
+    elif cmd == "shot-view":
+        shot_view(a[0], *ints(a[1:5]), a[5], *ints(a[6:10]))
+    elif cmd == "bmp-dabs":
+        bmp_dabs(a[0], a[1], [tuple(int(v) for v in p.split(",")) for p in a[2:]])
     elif cmd == "shot-solid":
         x, y, w, h, r, g, b = ints(a[1:8])
         shot_solid(a[0], x, y, w, h, (r, g, b))

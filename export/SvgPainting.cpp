@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ostream>
 
 #include "canvas/Raster.h"
-#include "export/AtomicWrite.h"
+#include "document/SafeFile.h"
 
 namespace {
 // Far beyond any picture, yet safe to add and subtract in 32 bits.
@@ -224,5 +225,7 @@ std::string SvgPainting::Text() const {
 }
 
 bool SvgPainting::Save(const std::string& path, std::string* reason) const {
-  return WriteFileAtomically(path, Text(), reason);
+  const std::string text = Text();
+  return WriteWholeOrNothing(
+      path, [&text](std::ostream& out) { return static_cast<bool>(out.write(text.data(), text.size())); }, reason);
 }

@@ -7,7 +7,7 @@
 // shapes are in the raster's stacking order (farther depth first; at equal depth the
 // first drawn last, as the "less" depth test keeps it). Coordinates are SVG pixels
 // (y down, the raster's 0.375 offset included) rounded to 0.1; colours #rrggbb, with an
-// opacity only below 1. Save writes atomically.
+// opacity only below 1. Save writes the file whole or not at all (SafeFile.h).
 #pragma once
 
 #include <cstdint>

@@ -172,6 +172,104 @@ PY
 expect 1 "bomb\.png: .*100000 x 100000 pixels.*at most [0-9]+ pixels" "$batch" bomb.png o.png
 [ -e o.png ] && fail "a refused picture wrote an output"
 
+# SVG: chosen by the extension in any case, well-formed XML of the picture's size with one group a
+# layer; the brush pass paints pixels only, so an SVG of it is refused as bad usage.
+for name in o.svg O.SVG; do
+  expect 0 "" "$batch" src.bmp "$name" --seed 3
+  python3 - "$name" <<'PY' || fail "$name is not the SVG painting"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+ns = '{http://www.w3.org/2000/svg}'
+assert root.tag == ns + 'svg', root.tag
+assert (root.get('width'), root.get('height'), root.get('viewBox')) == ('96', '64', '0 0 96 64'), root.attrib
+groups = root.findall(ns + 'g')
+assert groups and all(len(g) > 0 for g in groups), 'no layer of strokes'
+PY
+done
+cmp -s o.svg O.SVG || fail "the same seed gave two SVG paintings"
+expect 2 "SVG.*--brush" "$batch" src.bmp o2.svg --brush points
+expect 2 "SVG.*--brush" "$batch" --out-dir svgs --format svg --brush lines src.bmp
+[ -e o2.svg ] || [ -e svgs ] && fail "a refused SVG run wrote something"
+
+# Frames: numbered from 1 without a gap, the last equal to the painting, for Paintly and the brush
+# pass. With --frame-every N there is one frame per N strokes and one more for a remainder; the
+# stroke total comes from --verbose's table.
+strokes=$("$batch" src.bmp counted.png --seed 2 --verbose 2>&1 | awk '$1 ~ /^[0-9.]+$/ && NF == 8 { s += $6 } END { print s }')
+[ "${strokes:-0}" -gt 10 ] || fail "--verbose gave no stroke total ($strokes)"
+# painting frames-dir expected-count args...; an expected count of 0 only checks the frames.
+check_frames() {
+  local painting="$1" frames="$2" count="$3"
+  shift 3
+  rm -rf "$frames"
+  expect 0 "" "$batch" src.bmp "$painting" --frames "$frames" "$@"
+  local n
+  n=$(ls "$frames" | wc -l)
+  [ "$n" -gt 0 ] || { fail "$*: no frames"; return; }
+  [ "$(ls "$frames" | tail -1)" = "$(printf 'frame-%05d.png' "$n")" ] || fail "$*: frames not numbered 1 to $n: $(ls "$frames" | tr '\n' ' ')"
+  [ "$count" -eq 0 ] || [ "$n" -eq "$count" ] || fail "$*: $n frames, expected $count"
+  [ "$(compare -metric AE "$painting" "$frames/$(ls "$frames" | tail -1)" null: 2>&1)" = "0" ] ||
+    fail "$*: the last frame is not the painting"
+}
+check_frames fp.png fr 0 --seed 2
+[ "$(ls fr | wc -l)" -gt 20 ] || fail "the default gave only $(ls fr | wc -l) frames of $strokes strokes"
+cmp -s fp.png counted.png || fail "taking frames changed the painting"
+for every in 1 7 "$strokes" $((strokes + 5)); do
+  check_frames fe.png "fe-$every" $(((strokes + every - 1) / every)) --seed 2 --frame-every "$every"
+done
+check_frames fb.png fb 0 --brush circles --seed 2
+# Into a folder of a longer earlier run: the frames past the new last one go.
+check_frames fp.png fe-1 0 --seed 2
+[ "$(ls fe-1 | wc -l)" -eq "$(ls fr | wc -l)" ] || fail "frames of an earlier run were left behind"
+expect 2 "--frame-every needs --frames" "$batch" src.bmp o.png --frame-every 5
+expect 2 "--frame-every" "$batch" src.bmp o.png --frames f0 --frame-every 0
+
+# Many inputs: one broken among three gives two paintings, a line naming the broken one with its
+# reason, a line per painted file and exit 1; file k is seeded with seed + k, so each equals the
+# single-file painting with that seed, and the same seed paints the same files again.
+cp src.bmp a.bmp && cp src.jpg c.jpg && printf 'not a picture' >b.png
+for run in 1 2; do
+  "$batch" --out-dir "many$run" --seed 5 a.bmp b.png c.jpg >out.txt 2>err.txt
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "many inputs with a broken one exited $rc, expected 1"
+  [ -e "many$run/a.png" ] && [ -e "many$run/c.png" ] && [ ! -e "many$run/b.png" ] ||
+    fail "many inputs: not just the two paintings: $(ls "many$run" | tr '\n' ' ')"
+  grep -Eq 'b\.png: .+' err.txt || fail "many inputs: no error naming b.png: $(cat err.txt)"
+  [ "$(grep -c ' -> ' err.txt)" -eq 2 ] || fail "many inputs: not one line per painted file: $(cat err.txt)"
+done
+cmp -s many1/a.png many2/a.png && cmp -s many1/c.png many2/c.png || fail "many inputs: the same seed painted differently"
+expect 0 "" "$batch" a.bmp single5.png --seed 5
+expect 0 "" "$batch" c.jpg single7.png --seed 7
+cmp -s many1/a.png single5.png && cmp -s many1/c.png single7.png || fail "file k was not painted with seed + k"
+# "-" reads the names from standard input, in their place among the others.
+printf 'c.jpg\r\n\nb.png\n' | "$batch" --out-dir stdin --seed 5 a.bmp - >out.txt 2>err.txt
+[ $? -eq 1 ] || fail "- : the broken name from standard input did not fail the run"
+cmp -s stdin/a.png single5.png && [ -e stdin/c.png ] && grep -q 'b\.png' err.txt ||
+  fail "- did not paint the names read from standard input: $(cat err.txt)"
+# Every format; all painted is exit 0.
+for format in png jpg bmp svg; do
+  expect 0 "" "$batch" --out-dir "fmt-$format" --format "$format" --seed 1 a.bmp c.jpg
+  [ -s "fmt-$format/a.$format" ] && [ -s "fmt-$format/c.$format" ] || fail "--format $format: $(ls "fmt-$format" | tr '\n' ' ')"
+done
+[ "$(identify -format '%m' fmt-jpg/a.jpg)" = "JPEG" ] || fail "--format jpg did not write a JPEG"
+# Two inputs with one base name: the second is not painted over the first.
+mkdir -p other && cp c.jpg other/a.jpg
+"$batch" --out-dir clash --seed 1 a.bmp other/a.jpg >out.txt 2>err.txt
+[ $? -eq 1 ] && grep -q 'other/a\.jpg.*a\.png.*a\.bmp' err.txt || fail "a clash of outputs was not refused: $(cat err.txt)"
+cmp -s clash/a.png fmt-png/a.png || fail "a clash of outputs replaced the first painting"
+# Frames of many inputs go in a folder per painting.
+expect 0 "" "$batch" --out-dir mf --frames mf-frames --seed 1 a.bmp c.jpg
+[ -e mf-frames/a/frame-00001.png ] && [ -e mf-frames/c/frame-00001.png ] || fail "--frames with --out-dir: $(ls -R mf-frames | head)"
+# On a terminal: one line redrawn in place, no line per file.
+if script -qec true /dev/null >/dev/null 2>&1; then
+  script -qec "$batch --out-dir tty --seed 1 a.bmp c.jpg" /dev/null >tty.txt 2>&1
+  grep -q ' -> ' tty.txt && fail "on a terminal: a line per file instead of the progress line"
+  grep -q $'\r' tty.txt && grep -q '2 of 2 painted' tty.txt || fail "on a terminal: no progress line: $(cat -v tty.txt | head -3)"
+fi
+expect 2 "not expected: o.png" "$batch" a.bmp c.jpg o.png
+expect 2 "--format is for --out-dir" "$batch" a.bmp o.png --format jpg
+expect 2 "--format" "$batch" --out-dir x --format gif a.bmp
+expect 2 "input" "$batch" --out-dir x
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

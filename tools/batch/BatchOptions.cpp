@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,12 +103,34 @@ struct Options {
   RowOptions<PaintlyParams> paintly;
   RowOptions<BrushSettings> brushRows;
   std::vector<CLI::Option*> paintlyOnly, brushOnly;
-  CLI::Option *input = nullptr, *output = nullptr, *seedOption = nullptr, *brushOption = nullptr;
+  std::vector<std::string> files;
+  CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
 
 void Define(CLI::App& app, Options& o, BatchRun& run) {
-  o.input = app.add_option("input", run.in, "Source picture: a BMP, PNG or JPEG file");
-  o.output = app.add_option("output", run.out, "Where to write the painting: .bmp (or no extension), .png, .jpg or .jpeg");
+  o.files_ = app.add_option("files", o.files,
+                            "IN OUT: the source picture (BMP, PNG or JPEG) and where to write the painting: .bmp (or "
+                            "no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG. With "
+                            "--out-dir: any number of inputs, - for names read from standard input, one a line")
+                  ->type_name("IN OUT | IN...");
+
+  const char* many = "Many pictures and time-lapses";
+  app.add_option("--out-dir", run.outDir, "Paint every input into this folder with the same settings")
+      ->type_name("DIR")
+      ->group(many);
+  o.formatOption = app.add_option("--format", run.format, "Format of the --out-dir paintings (default png)")
+                       ->check(CLI::IsMember({"png", "jpg", "bmp", "svg"}))
+                       ->type_name("png|jpg|bmp|svg")
+                       ->group(many);
+  app.add_option("--frames", run.framesDir,
+                 "Write numbered PNG frames of the canvas while it paints into this folder (one subfolder per input "
+                 "with --out-dir); the last frame is the finished painting")
+      ->type_name("DIR")
+      ->group(many);
+  app.add_option("--frame-every", run.frameEvery, "A frame every N strokes (default: about 100 frames a run)")
+      ->check(WholeIn(1, 1e9))
+      ->type_name("1..1000000000")
+      ->group(many);
 
   const char* paintly = "Paintly (each defaults to the style's value)";
   app.add_option("--style", o.style, "Paintly style preset (default velmorant)")
@@ -151,7 +174,8 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
       ->check(WholeIn(0, 256))
       ->type_name("0..256");
   app.add_flag("-v,--verbose", run.verbose, "Print per-layer times and stroke counts to standard error");
-  app.footer("Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.");
+  app.footer(
+      "Exit codes: 0 done, 1 a file could not be read or written (with --out-dir: any input failed), 2 bad usage.");
 }
 
 BatchParse Fail(int code, const std::string& message) {
@@ -163,17 +187,28 @@ BatchParse Fail(int code, const std::string& message) {
 
 }  // namespace
 
+bool IsSvgName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "svg";
+}
+
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   CLI::App app("Paints a BMP, PNG or JPEG picture with Paintly or the automatic brush pass, without a window.", kProgram);
   Options o;
   Define(app, o, run);
   try {
     app.parse(argc, argv);
-    // Painting needs both files; only writing a preset needs neither.
-    if (o.savePreset.empty()) {
-      if (run.in.empty()) throw CLI::RequiredError(o.input->get_name());
-      if (run.out.empty()) throw CLI::RequiredError(o.output->get_name());
+    // Painting needs both files (or inputs and a folder); only writing a preset needs neither.
+    if (o.savePreset.empty() && run.outDir.empty()) {
+      if (o.files.size() < 1) throw CLI::RequiredError("input");
+      if (o.files.size() < 2) throw CLI::RequiredError("output");
+      if (o.files.size() > 2) throw CLI::ExtrasError({o.files.begin() + 2, o.files.end()});
     }
+    if (!run.outDir.empty() && o.files.empty()) throw CLI::RequiredError("input");
   } catch (const CLI::CallForHelp&) {
     BatchParse r;
     r.exitCode = kDone;
@@ -183,7 +218,21 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     return Fail(kUsageError, std::string(e.what()) + "\nRun with --help for the options and their ranges.");
   }
 
+  if (run.outDir.empty()) {
+    if (o.files.size() == 2) {
+      run.in = o.files[0];
+      run.out = o.files[1];
+    }
+    if (o.formatOption->count()) return Fail(kUsageError, "--format is for --out-dir; OUT's extension gives the format");
+  } else {
+    if (!o.savePreset.empty()) return Fail(kUsageError, "--save-preset paints nothing: it cannot be used with --out-dir");
+    run.inputs = o.files;
+  }
+  if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
   run.brushMode = o.brushOption->count() > 0;
+  const bool svg = run.outDir.empty() ? IsSvgName(run.out) : run.format == "svg";
+  if (run.brushMode && svg)
+    return Fail(kUsageError, "an SVG holds Paintly strokes; the --brush pass paints pixels only: write .png, .jpg or .bmp");
   if (run.brushMode) {
     for (const CLI::Option* opt : o.paintlyOnly)
       if (opt->count()) return Fail(kUsageError, opt->get_name() + " is a Paintly option and cannot be used with --brush");

@@ -3,18 +3,26 @@
 // kind's option takes the kind's names; numbers outside a row's range are refused. The
 // settings are formed in one order whatever the order on the command line: the style's
 // preset, then the --preset file, then every Paintly option given. Exit codes: 0 done
-// (--help), 1 a file could not be read (the preset), 2 bad usage.
+// (--help), 1 a file could not be read (the preset), 2 bad usage. One file is painted as
+// IN OUT; with --out-dir every name given is an input ("-" stands for the names on standard
+// input, read later by the tool) and each output's format is --format's.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "brushes/BrushKind.h"
 #include "brushes/BrushSettings.h"
 #include "paintly/PaintlySettings.h"
 
 struct BatchRun {
-  std::string in, out;
+  std::string in, out;             // the single-file form
+  std::vector<std::string> inputs; // with --out-dir: the names as given, "-" included
+  std::string outDir;              // non-empty: the many-files form
+  std::string format = "png";      // png, jpg, bmp or svg: the many-files form's outputs
+  std::string framesDir;           // --frames: where the time-lapse frames go
+  long frameEvery = 0;             // --frame-every: a frame every N strokes; 0 about 100 a run
   bool brushMode = false;  // --brush: the automatic pass instead of Paintly
   BrushKind brush = BrushKind::Points;
   BrushSettings brushSettings;  // the brush options, and the edge threshold for both modes
@@ -31,5 +39,8 @@ struct BatchParse {
   std::string out;    // for standard output (--help)
   std::string err;    // for standard error, one short message
 };
+
+// True when a painting written to this name is the SVG of its strokes (.svg in any case).
+bool IsSvgName(const std::string& path);
 
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run);

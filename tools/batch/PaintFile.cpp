@@ -1,0 +1,102 @@
+#include "tools/batch/PaintFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "brushes/AutoPaint.h"
+#include "brushes/BrushTable.h"
+#include "canvas/Canvas.h"
+#include "document/PaintDocument.h"
+#include "document/PictureFile.h"
+#include "export/SvgPainting.h"
+#include "paint/Random.h"
+#include "paintly/PaintlyEngine.h"
+#include "tools/batch/FrameWriter.h"
+
+namespace {
+
+void PrintStats(const PaintlyStats& stats) {
+  std::fprintf(stderr, "radius  n   blur ms  grid+strokes ms  read-back ms  strokes    discs  lines\n");
+  for (const PaintlyLayerStats& l : stats.layers)
+    std::fprintf(stderr, "%6g %3d %8.1f %16.1f %13.1f %8ld %8ld %6ld\n", l.radius, l.kernelSize, l.blurSeconds * 1e3,
+                 l.paintSeconds * 1e3, l.readBackSeconds * 1e3, l.strokes, l.discs, l.lines);
+  std::fprintf(stderr, "total %.1f ms\n", stats.totalSeconds * 1e3);
+}
+
+bool Fail(std::string* message, const std::string& text) {
+  if (message) *message = text;
+  return false;
+}
+
+}  // namespace
+
+bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,
+               std::string* message) {
+  const bool svgOut = IsSvgName(job.out);
+  RgbImage picture;
+  std::string reason;
+  PictureFormat outputFormat;
+  if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
+    return Fail(message, "cannot write " + job.out + ": " + reason);
+  if (!ReadPictureFile(job.in, picture, &reason)) return Fail(message, "cannot read " + job.in + ": " + reason);
+
+  const BrushSettings& brush = run.brushSettings;
+  PaintDocument doc;
+  if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold)) return Fail(message, "cannot use " + job.in);
+  // Paintly works from the source and the edge image alone.
+  if (!run.brushMode) doc.ReleaseBrushMaps();
+  Canvas canvas;
+  canvas.SetThreads(run.threads);
+  if (!canvas.Create(doc.width, doc.height, &reason)) return Fail(message, reason);
+
+  std::unique_ptr<FrameWriter> frames;
+  if (!job.framesDir.empty()) {
+    frames = std::make_unique<FrameWriter>(job.framesDir, run.frameEvery);
+    if (!frames->Open(&reason)) return Fail(message, reason);
+  }
+  RunCallback callback;
+  if (progress || frames)
+    callback = [&](const RunProgress& p) {
+      if (frames && !p.layerDone) frames->AfterStroke(canvas);
+      if (progress) progress(p);
+      return false;
+    };
+
+  if (job.seedGiven)
+    SeedRandom(job.seed);
+  else
+    SeedRandomFromClock();
+
+  std::unique_ptr<SvgPainting> svg;
+  if (run.brushMode) {
+    BrushSettings settings = run.brushSettings;  // the pass sets its autoPainting
+    BrushTable brushes(doc, settings);
+    brushes.Select(run.brush);
+    canvas.Upload(doc.painting.data());
+    const auto start = std::chrono::steady_clock::now();
+    AutoPaint(doc, brushes, canvas, callback);
+    if (run.verbose)
+      std::fprintf(stderr, "automatic pass %.1f ms\n",
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  } else {
+    PaintlyParams paintly = run.paintly;
+    paintly.PrepareForRun();  // the Paintly dialog's "&Run"
+    PaintlyEngine engine;
+    if (svgOut) {
+      svg = std::make_unique<SvgPainting>(doc.width, doc.height);
+      engine.strokeDrawn = [&svg](const PaintlyStroke& stroke) { svg->Add(stroke); };
+    }
+    PaintlyStats stats;
+    engine.Run(doc, paintly, canvas, callback, &stats);
+    if (run.verbose) PrintStats(stats);
+  }
+  canvas.Destroy();
+
+  std::string frameError;
+  const bool framesSaved = !frames || frames->Finish(doc.width, doc.height, doc.painting.data(), &frameError);
+  if (svg ? !svg->Save(job.out, &reason) : !WritePictureFile(job.out, doc.width, doc.height, doc.painting.data(), &reason))
+    return Fail(message, svg ? reason : "cannot write " + job.out + ": " + reason);
+  if (!framesSaved) return Fail(message, "frames of " + job.in + ": " + frameError);
+  return true;
+}

@@ -99,6 +99,10 @@ void BrushDialog::BrushChosen(int kind) {
 
 void BrushDialog::AutoPaintCommand() {
   window_->hide();
+  if (!ui_.document().HasPicture()) {
+    ui_.Alert("There is nothing to paint yet: load a picture with \"Load Image...\" first.");
+    return;
+  }
   ui_.paintView->Refresh();
   ui_.origView->Refresh();
   ui_.paintView->StartAutoPaint();
@@ -106,6 +110,5 @@ void BrushDialog::AutoPaintCommand() {
 
 void BrushDialog::DoItCommand() {
   ui_.document().RecomputeEdges(ui_.brush.edgeThreshold);
-  ui_.origView->showType = 1;
-  ui_.origView->Refresh();
+  ui_.ShowPicture(1);
 }

@@ -1,9 +1,13 @@
 // MainMenu: the main window's menu bar items and the commands behind them.
-// "&File", "&Display", "&Options", "&Help"; every shortcut is Alt plus the underlined
-// letter, duplicates included (the menu bar picks the first match). The bar carries this
-// object as its user data; an item's own user data is the value it stands for, read
-// with Fl_Menu_Item::argument().
+// "&File", "&Edit", "&Display", "&Options", "&Help"; every shortcut is Alt plus the
+// underlined letter, duplicates included (the menu bar picks the first match), except
+// "&Undo" (Ctrl+Z) and "&Redo" (Ctrl+Shift+Z). Beside them a toolkit handler takes
+// Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Y (redo) and F1 ("&About"). "&Display" and "&Options"
+// are radio items marking what is on. The bar carries this object as its user data; an
+// item's own user data is the value it stands for, read with Fl_Menu_Item::argument().
 #pragma once
+
+#include <FL/Fl_Widget.H>
 
 class Fl_Menu_Bar;
 class PainterUI;
@@ -11,6 +15,7 @@ class PainterUI;
 class MainMenu {
  public:
   explicit MainMenu(PainterUI& ui) : ui_(ui) {}
+  ~MainMenu();
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
 
@@ -27,7 +32,13 @@ class MainMenu {
   void ShowPicture(int showType);  // 0 source, 1 edge image, 2 another image
   void SetBufferMode(int mode);    // 0 "&Faster", 1 "&Safer"
   void About();
+  void Undo();
+  void Redo();
+  // Marks the "&Display" item of the picture shown (after it changed elsewhere).
+  void MarkPicture(int showType);
 
  private:
+  void MarkRadio(Fl_Callback* callback, int value);
+
   PainterUI& ui_;
 };

@@ -4,10 +4,10 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 
 #include <cstdio>
 
+#include "app/Alerts.h"
 #include "app/BrushDialog.h"
 #include "app/MainMenu.h"
 #include "app/PaintlyDialog.h"
@@ -77,16 +77,23 @@ void PainterUI::SetDirection(float x, float y) { brushDialog->SetDirection(x, y)
 void PainterUI::Alert(const std::string& message) {
   // Also on stderr, so the reason survives in a terminal or a log after the box is gone.
   std::fprintf(stderr, "velmorant: %s\n", message.c_str());
-  fl_alert("%s", message.c_str());
+  ShowAlert(message);
+}
+
+void PainterUI::ShowPicture(int showType) {
+  origView->showType = showType;
+  menu_->MarkPicture(showType);
+  origView->Refresh();
 }
 
 void PainterUI::PictureLoaded(int w, int h) {
+  const std::string title = document_.pictureName.empty() ? "Velmorant" : "Velmorant - " + document_.pictureName;
+  mainWindow->copy_label(title.c_str());
   // The views sit in a group that scales with the window, so resizing the window first
   // puts them side by side; then each is given the picture's exact size.
   mainWindow->resize(mainWindow->x(), mainWindow->y(), 2 * w, h + 25);
   origView->ResizeWindow(w, h);
-  origView->showType = 0;
-  origView->Refresh();
+  ShowPicture(0);
   paintView->ResizeWindow(w, h);
   paintView->PictureChanged();
   paintView->Refresh();

@@ -107,6 +107,7 @@ void PaintlyDialog::RunCommand() {
   } else {
     std::printf("Can't run zelkin on null image.\n");
     std::fflush(stdout);
+    ui_.Alert("There is nothing to paint yet: load a picture with \"Load Image...\" first.");
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <GL/gl.h>
 
@@ -57,6 +56,25 @@ void PaintView::PictureChanged() {
   canvasStale_ = true;
   mailbox_.DropMouseEvents();
   lineShowing_ = false;
+  strokeOpen_ = false;
+}
+
+bool PaintView::Undo() { return Restore(true); }
+bool PaintView::Redo() { return Restore(false); }
+
+bool PaintView::Restore(bool undo) {
+  // Mid-stroke the canvas holds paint the document has not taken yet: wait for the release.
+  if (!document_ || strokeOpen_) return false;
+  PaintDocument& doc = *document_;
+  UndoHistory& history = doc.undo;
+  const UndoRect changed = undo ? history.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight)
+                                : history.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+  if (changed.Empty()) return false;
+  // A stale canvas takes the document's painting at the next draw anyway.
+  if (!canvasStale_ && canvas_.width() == doc.paintWidth && canvas_.height() == doc.paintHeight)
+    canvas_.Upload(doc.painting.data());
+  redraw();
+  return true;
 }
 
 void PaintView::Post(int code, int x, int y) {
@@ -158,7 +176,13 @@ void PaintView::Perform(const CanvasEvent& event) {
       else
         host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
       canvas_.Flush();
-      if (code == kStrokeEnd) canvas_.ReadBack(doc.painting.data());
+      strokeOpen_ = code != kStrokeEnd;
+      if (code == kStrokeEnd) {
+        // The document still holds the painting from before the stroke: one undo step.
+        doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+        canvas_.ReadBack(doc.painting.data());
+        doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+      }
       host_->MarkSource(code - kStrokeBegin, ex, ey);
       break;
     case kLineStart:
@@ -176,13 +200,17 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
+      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       if (!AutoPaint(doc, host_->Brushes(), canvas_, Progress())) Say("Painting stopped.");
+      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       host_->Brushes().settings().autoPainting = 0;
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
+      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
+      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       if (paintly_.Stopped()) Say("Paintly stopped.");
       break;
     }
@@ -265,7 +293,9 @@ void PaintView::ReportError(void* data) {
   PaintView* view = static_cast<PaintView*>(data);
   const std::string message = std::move(view->pendingError_);
   view->pendingError_.clear();
-  std::fprintf(stderr, "%s\n", message.c_str());
-  fl_alert("%s", message.c_str());
+  if (view->host_)
+    view->host_->Alert(message);
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
   view->reporting_ = false;
 }

@@ -1,8 +1,11 @@
 // PaintViewHost: what the canvas view asks of the program around it, so views/ needs
 // nothing from app/. The host owns the brushes and the Paintly settings the view paints
 // with, says whether a long pass is watched as it grows ("&Safer"), shows the stroke
-// marker in the source view, and takes the right-button line's direction and length.
+// marker in the source view, takes the right-button line's direction and length, and
+// shows the view's error messages.
 #pragma once
+
+#include <string>
 
 class BrushTable;
 struct PaintlyParams;
@@ -22,4 +25,6 @@ class PaintViewHost {
   // The right-button line of a line brush: its unit direction, then its length.
   virtual void SetDirection(float x, float y) = 0;
   virtual void SetSize(int n) = 0;
+  // An error message box (also reported on standard error).
+  virtual void Alert(const std::string& message) = 0;
 };

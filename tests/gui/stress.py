@@ -81,6 +81,9 @@ class XEvent(ctypes.Union):
 
 class Win:
     def __init__(self, wid, name, cls, x, y, w, h):
+        # The main window's title names the loaded picture: "Velmorant - pic.bmp".
+        if name and name.startswith("Velmorant - "):
+            name = "Velmorant"
         self.id, self.name, self.cls = wid, name, cls
         self.x, self.y, self.w, self.h = x, y, w, h
 

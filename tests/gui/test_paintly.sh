@@ -34,10 +34,12 @@ quit_app() {
 # "&Faster", the start mode.
 start_app VELMORANT_SEED=$SEED
 open_dialog p "Paintly Dialog"
+before=$(toplevels)
 click "$DIALOG" 380 20
 poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
 check "\"&Run\" without a picture says so on stdout" \
   poll 5 grep -qx "Can't run zelkin on null image." "$SCRATCH/stdout.txt"
+expect_alert "$before" "There is nothing to paint yet"
 load_picture pic.bmp 120 90
 run_expressionist faster.bmp
 check "the painting covers the picture, close to its colours" \

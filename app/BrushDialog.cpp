@@ -26,7 +26,7 @@ bool LineBrushOnly(const ParamInfo& row) { return row.Has(kParamLineBrushOnly); 
 }  // namespace
 
 BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), ui.brush) {
-  window_ = new Fl_Window(400, 300, "Brush Dialog");
+  window_ = new Fl_Window(440, 300, "Brush Dialog");
 
   brushChoice_ = new Fl_Choice(50, 10, 150, 25, "&Brush");
   SetKindMenu(brushChoice_, kBrushKinds);
@@ -35,27 +35,27 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   brushChoice_->tooltip(kBrushKinds.tooltip());
 
   widgets_.Place("another-gradient", 240, 10, 150, 25);
-  widgets_.Place("edge-clipping", 10, 45, 120, 25);
-  widgets_.Place("stroke-direction", 240, 45, 140, 25);
+  widgets_.Place("edge-clipping", 10, 45, 130, 25);
+  widgets_.Place("stroke-direction", 265, 45, 165, 25);
   widgets_.Place("size", 10, 80, 300, 20);
   widgets_.Place("line-width", 10, 110, 300, 20);
   widgets_.Place("line-angle", 10, 140, 300, 20);
   widgets_.Place("brush-alpha", 10, 170, 300, 20);
 
-  Fl_Group* autoPaint = new Fl_Group(10, 200, 380, 60);
+  Fl_Group* autoPaint = new Fl_Group(10, 200, 420, 60);
   autoPaint->box(FL_THIN_UP_FRAME);
   widgets_.Place("spacing", 20, 220, 140, 20);
-  widgets_.Place("size-rand", 220, 205, 100, 22);
-  widgets_.Place("color-rand", 220, 232, 100, 22);
-  paintButton_ = new Fl_Button(330, 220, 50, 20, "&Paint");
+  widgets_.Place("size-rand", 220, 205, 110, 22);
+  widgets_.Place("color-rand", 220, 232, 110, 22);
+  paintButton_ = new Fl_Button(345, 220, 60, 20, "&Paint");
   paintButton_->callback(OnPaint, this);
   paintButton_->tooltip("Paint the whole canvas with the brush on a grid");
   autoPaint->end();
 
-  Fl_Group* edges = new Fl_Group(10, 265, 380, 30);
+  Fl_Group* edges = new Fl_Group(10, 265, 420, 30);
   edges->box(FL_THIN_UP_FRAME);
   widgets_.Place("edge-threshold", 20, 270, 200, 20);
-  doItButton_ = new Fl_Button(330, 270, 50, 20, "&Do it");
+  doItButton_ = new Fl_Button(345, 270, 60, 20, "&Do it");
   doItButton_->callback(OnDoIt, this);
   doItButton_->tooltip("Make the edge image again with this threshold, and show it");
   edges->end();
@@ -99,6 +99,10 @@ void BrushDialog::BrushChosen(int kind) {
 
 void BrushDialog::AutoPaintCommand() {
   window_->hide();
+  if (!ui_.document().HasPicture()) {
+    ui_.Alert("There is nothing to paint yet: load a picture with \"Load Image...\" first.");
+    return;
+  }
   ui_.paintView->Refresh();
   ui_.origView->Refresh();
   ui_.paintView->StartAutoPaint();
@@ -106,6 +110,5 @@ void BrushDialog::AutoPaintCommand() {
 
 void BrushDialog::DoItCommand() {
   ui_.document().RecomputeEdges(ui_.brush.edgeThreshold);
-  ui_.origView->showType = 1;
-  ui_.origView->Refresh();
+  ui_.ShowPicture(1);
 }

@@ -20,6 +20,7 @@ class BrushDialog {
 
   void Show();
   void Hide();
+  Fl_Window* window() const { return window_; }
 
   // The right-button line: size and direction, shown by the sliders within their range.
   void SetSize(int n);

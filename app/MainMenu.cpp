@@ -4,10 +4,11 @@
 
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/fl_ask.H>
+#include <FL/Fl.H>
 
 #include <string>
 
+#include "app/Alerts.h"
 #include "app/BrushDialog.h"
 #include "app/MenuItemData.h"
 #include "app/PainterUI.h"
@@ -39,6 +40,11 @@ void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(ChosenValue(w)); }
 void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(ChosenValue(w)); }
 void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
 void OnZoom(Fl_Widget* w, void*) { MenuOf(w).Zoom(ChosenValue(w)); }
+void OnUndo(Fl_Widget* w, void*) { MenuOf(w).Undo(); }
+void OnRedo(Fl_Widget* w, void*) { MenuOf(w).Redo(); }
+
+constexpr int kRadio = FL_MENU_RADIO;
+constexpr int kRadioOn = FL_MENU_RADIO | FL_MENU_VALUE;
 
 Fl_Menu_Item kMainMenu[] = {
     {"&File", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
@@ -50,22 +56,58 @@ Fl_Menu_Item kMainMenu[] = {
     {"Load Another Image...", FL_ALT + 'a', OnLoadAnotherImage, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"&Quit", FL_ALT + 'q', OnQuit, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+    {"&Edit", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
+    {"&Undo", FL_CTRL + 'z', OnUndo, ItemData(0), 0, 0, 0, 0, 0},
+    {"&Redo", FL_CTRL + FL_SHIFT + 'z', OnRedo, ItemData(0), 0, 0, 0, 0, 0},
+    {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Display", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(0), 0, 0, 0, 0, 0},
-    {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(1), 0, 0, 0, 0, 0},
-    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(0), kRadioOn, 0, 0, 0, 0},
+    {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(1), kRadio, 0, 0, 0, 0},
+    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), kRadio | FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"Zoom Out", FL_CTRL + '-', OnZoom, ItemData(-1), 0, 0, 0, 0, 0},
     {"Zoom In", FL_CTRL + '+', OnZoom, ItemData(1), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), 0, 0, 0, 0, 0},
-    {"&Safer", FL_ALT + 's', OnBufferMode, ItemData(1), 0, 0, 0, 0, 0},
+    {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), kRadioOn, 0, 0, 0, 0},
+    {"&Safer", FL_ALT + 's', OnBufferMode, ItemData(1), kRadio, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Help", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&About", FL_ALT + 'a', OnAbout, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
 };
+
+// The standard shortcuts an item cannot carry beside its own: the menu bar's items keep
+// the Alt ones. Asked only after no widget took the key; never while a modal box is up.
+MainMenu* gShortcutMenu = nullptr;
+
+int StandardShortcut(int event) {
+  if (event != FL_SHORTCUT || !gShortcutMenu || Fl::modal()) return 0;
+  MainMenu& menu = *gShortcutMenu;
+  const int key = Fl::event_key();
+  const int mods = Fl::event_state() & (FL_CTRL | FL_ALT | FL_META | FL_SHIFT);
+  if (key == FL_F + 1 && mods == 0) {
+    menu.About();
+    return 1;
+  }
+  if (mods != FL_CTRL) return 0;
+  switch (key) {
+    case 'o':
+      menu.LoadImage();
+      return 1;
+    case 's':
+      menu.SaveImage();
+      return 1;
+    case 'q':
+      menu.Quit();
+      return 1;
+    case 'y':
+      menu.Redo();
+      return 1;
+    default:
+      return 0;
+  }
+}
 
 // The chooser's text lives in the toolkit until the next call: keep a copy.
 bool ChooseFile(const char* message, const char* preset, std::string& path) {
@@ -80,7 +122,30 @@ bool ChooseFile(const char* message, const char* preset, std::string& path) {
 void MainMenu::Attach(Fl_Menu_Bar* bar) {
   bar->menu(kMainMenu);
   bar->user_data(this);
+  if (!gShortcutMenu) Fl::add_handler(StandardShortcut);
+  gShortcutMenu = this;
 }
+
+MainMenu::~MainMenu() {
+  if (gShortcutMenu != this) return;
+  Fl::remove_handler(StandardShortcut);
+  gShortcutMenu = nullptr;
+}
+
+void MainMenu::Undo() { ui_.paintView->Undo(); }
+void MainMenu::Redo() { ui_.paintView->Redo(); }
+
+void MainMenu::MarkRadio(Fl_Callback* callback, int value) {
+  for (Fl_Menu_Item& item : kMainMenu) {
+    if (!item.text || item.callback_ != callback) continue;
+    if (item.argument() == value)
+      item.set();
+    else
+      item.clear();
+  }
+}
+
+void MainMenu::MarkPicture(int showType) { MarkRadio(OnDisplay, showType); }
 
 void MainMenu::LoadImage() {
   PaintDocument& document = ui_.document();
@@ -130,11 +195,13 @@ void MainMenu::LoadAnotherImage() {
 void MainMenu::Quit() { ui_.Quit(); }
 
 void MainMenu::ShowPicture(int showType) {
-  ui_.origView->showType = (showType == 2 && !ui_.document().anotherLoaded) ? 0 : showType;
-  ui_.origView->Refresh();
+  ui_.ShowPicture((showType == 2 && !ui_.document().anotherLoaded) ? 0 : showType);
 }
 
-void MainMenu::SetBufferMode(int mode) { ui_.bufferMode = mode; }
+void MainMenu::SetBufferMode(int mode) {
+  ui_.bufferMode = mode;
+  MarkRadio(OnBufferMode, mode);
+}
 
 void MainMenu::Zoom(int direction) {
   if (direction < 0)
@@ -144,7 +211,7 @@ void MainMenu::Zoom(int direction) {
 }
 
 void MainMenu::About() {
-  fl_message(
+  ShowMessage(
       "Velmorant\n\n"
       "A painterly rendering program: load a BMP, PNG or JPEG picture\n"
       "(or drop one on the window),\n"
@@ -153,5 +220,6 @@ void MainMenu::About() {
       "for you, and save the painting as BMP, PNG or JPEG.\n\n"
       "Ctrl+minus and Ctrl+plus zoom out and in; painting with the\n"
       "mouse works at 1:1.\n\n"
-      "Escape stops a long Paint or Paintly pass.");
+      "Escape stops a long Paint or Paintly pass. Ctrl+Z undoes a stroke or a pass,\n"
+      "Ctrl+Shift+Z or Ctrl+Y redoes it.");
 }

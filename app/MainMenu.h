@@ -1,10 +1,14 @@
 // MainMenu: the main window's menu bar items and the commands behind them.
-// "&File", "&Display", "&Options", "&Help"; every shortcut is Alt plus the underlined
-// letter, duplicates included (the menu bar picks the first match), except "Zoom Out" and
-// "Zoom In" (Ctrl+minus, Ctrl+plus). The bar carries this
-// object as its user data; an item's own user data is the value it stands for, read
-// with Fl_Menu_Item::argument().
+// "&File", "&Edit", "&Display", "&Options", "&Help"; every shortcut is Alt plus the
+// underlined letter, duplicates included (the menu bar picks the first match), except
+// "&Undo" (Ctrl+Z), "&Redo" (Ctrl+Shift+Z), "Zoom Out" and "Zoom In" (Ctrl+minus,
+// Ctrl+plus). Beside them a toolkit handler takes Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Y (redo)
+// and F1 ("&About"). "&Display" and "&Options" are radio items marking what is on. The
+// bar carries this object as its user data; an item's own user data is the value it
+// stands for, read with Fl_Menu_Item::argument().
 #pragma once
+
+#include <FL/Fl_Widget.H>
 
 class Fl_Menu_Bar;
 class PainterUI;
@@ -12,6 +16,7 @@ class PainterUI;
 class MainMenu {
  public:
   explicit MainMenu(PainterUI& ui) : ui_(ui) {}
+  ~MainMenu();
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
 
@@ -29,7 +34,13 @@ class MainMenu {
   void SetBufferMode(int mode);    // 0 "&Faster", 1 "&Safer"
   void Zoom(int direction);       // -1 "Zoom Out", 1 "Zoom In"
   void About();
+  void Undo();
+  void Redo();
+  // Marks the "&Display" item of the picture shown (after it changed elsewhere).
+  void MarkPicture(int showType);
 
  private:
+  void MarkRadio(Fl_Callback* callback, int value);
+
   PainterUI& ui_;
 };

@@ -2,11 +2,12 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/fl_ask.H>
+#include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <vector>
 
+#include "app/Alerts.h"
 #include "app/BrushDialog.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -91,10 +92,18 @@ void PainterUI::SetDirection(float x, float y) { brushDialog->SetDirection(x, y)
 void PainterUI::Alert(const std::string& message) {
   // Also on stderr, so the reason survives in a terminal or a log after the box is gone.
   std::fprintf(stderr, "velmorant: %s\n", message.c_str());
-  fl_alert("%s", message.c_str());
+  ShowAlert(message);
+}
+
+void PainterUI::ShowPicture(int showType) {
+  origView->showType = showType;
+  menu_->MarkPicture(showType);
+  origView->Refresh();
 }
 
 void PainterUI::PictureLoaded(int w, int h) {
+  const std::string title = document_.pictureName.empty() ? "Velmorant" : "Velmorant - " + document_.pictureName;
+  mainWindow->copy_label(title.c_str());
   int sx = 0, sy = 0, sw = 0, sh = 0;
   Fl::screen_work_area(sx, sy, sw, sh, mainWindow->x(), mainWindow->y());
   const ViewLayout layout = LayoutFor(w, h, sw, sh, Fl::scrollbar_size());
@@ -109,8 +118,7 @@ void PainterUI::PictureLoaded(int w, int h) {
   mainWindow->resize(x, y, layout.windowWidth, layout.windowHeight);
   views->resize(0, 25, layout.windowWidth, layout.windowHeight - 25);
   views->Fit(layout, w, h);
-  origView->showType = 0;
-  origView->Refresh();
+  ShowPicture(0);
   paintView->PictureChanged();
   paintView->Refresh();
 }

@@ -1,8 +1,9 @@
 // PainterUI: the main window and what its parts share. Owns the brush and Paintly
 // settings, the brush table, the menu (MainMenu) and the two dialogs (BrushDialog,
 // PaintlyDialog), which edit the settings and run the commands. As the document's host
-// it shows alerts and fits the window to a new picture (scrolling views when the picture
-// is larger than the screen allows); as the canvas's host it hands
+// it shows alerts, names the picture in the title and fits the window to a new picture
+// (scrolling views when the picture is larger than the screen allows); as the canvas's
+// host it hands
 // the view the brushes and Paintly settings to paint with. Builds every window hidden;
 // Show() shows the main window. Closing it, like "&Quit", hides every window so the
 // event loop returns.
@@ -40,8 +41,11 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   // Hides every window, so the event loop ends.
   void Quit();
   PaintDocument& document() const { return document_; }
+  // The source view shows picture `showType` (0 source, 1 edge, 2 another); the
+  // "&Display" menu marks it.
+  void ShowPicture(int showType);
 
-  // DocumentHost
+  // DocumentHost and PaintViewHost: wrapped to a readable width (Alerts.h).
   void Alert(const std::string& message) override;
   void PictureLoaded(int w, int h) override;
 

@@ -44,14 +44,14 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   const int groupH = std::max(kRowStep * horizontal + 5, kGridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
-  window_ = new Fl_Window(400, buttonsY + 30, "Paintly Dialog");
+  window_ = new Fl_Window(430, buttonsY + 30, "Paintly Dialog");
 
   styleChoice_ = new Fl_Choice(50, 10, 120, 20, "&Style");
   SetKindMenu(styleChoice_, kPaintlyStyles);
   styleChoice_->callback(OnStyle, this);
   styleChoice_->tooltip(kPaintlyStyles.tooltip());
-  widgets_.Place("stroke", 220, 10, 110, 20);
-  runButton_ = Button(340, 10, 40, 20, "&Run", OnRun, this, "Repaint the whole picture with these settings");
+  widgets_.Place("stroke", 220, 10, 140, 20);
+  runButton_ = Button(365, 10, 50, 20, "&Run", OnRun, this, "Repaint the whole picture with these settings");
 
   Fl_Group* params = new Fl_Group(10, 35, 380, groupH);
   params->box(FL_THIN_UP_FRAME);
@@ -107,6 +107,7 @@ void PaintlyDialog::RunCommand() {
   } else {
     std::printf("Can't run zelkin on null image.\n");
     std::fflush(stdout);
+    ui_.Alert("There is nothing to paint yet: load a picture with \"Load Image...\" first.");
   }
 }
 

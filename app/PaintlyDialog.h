@@ -25,6 +25,7 @@ class PaintlyDialog {
 
   void Show();
   void Hide();
+  Fl_Window* window() const { return window_; }
 
   void StyleChosen(int style);
   void RunCommand();

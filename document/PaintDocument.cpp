@@ -29,6 +29,20 @@ void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint
   ComputeGradient(gx.data(), gy.data(), magnitude.data(), blurred.data(), w, h);
 }
 
+// The spec's words, then both sizes, so the user sees what to fix.
+std::string DimensionMismatch(const RgbImage& picture, int width, int height) {
+  std::string text = std::string(kDifferentDimension) + "\nThis picture is " + std::to_string(picture.width) + " x " +
+                     std::to_string(picture.height) + "; ";
+  if (width <= 0) return text + "no picture is loaded yet.";
+  return text + "the loaded one is " + std::to_string(width) + " x " + std::to_string(height) + ".";
+}
+
+// The name without its folders, for the title bar.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void Release(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
 void Release(std::vector<float>& v) { std::vector<float>().swap(v); }
 }  // namespace
@@ -52,7 +66,12 @@ bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
 int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetSourceImage(std::move(picture), edgeThreshold);
+  // Named before the host hears of the picture, so its title can show the name.
+  std::string oldName = std::move(pictureName);
+  pictureName = BaseName(path);
+  if (SetSourceImage(std::move(picture), edgeThreshold)) return 1;
+  pictureName = std::move(oldName);
+  return 0;
 }
 
 int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
@@ -92,6 +111,7 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
+  undo.Clear();
   if (host_) host_->PictureLoaded(w, h);
   return 1;
 }
@@ -112,7 +132,7 @@ int PaintDocument::LoadEdgeImage(const std::string& path) {
 
 int PaintDocument::SetEdgeImage(RgbImage picture) {
   if (picture.width != width || picture.height != height) {
-    Alert(kDifferentDimension);
+    Alert(DimensionMismatch(picture, width, height));
     return 0;
   }
   edgeImage = std::move(picture.pixels);
@@ -127,7 +147,7 @@ int PaintDocument::LoadAnotherImage(const std::string& path) {
 
 int PaintDocument::SetAnotherImage(RgbImage picture) {
   if (picture.width != width || picture.height != height) {
-    Alert(kDifferentDimension);
+    Alert(DimensionMismatch(picture, width, height));
     return 0;
   }
   anotherImage = std::move(picture.pixels);

@@ -4,6 +4,7 @@
 // the bottom). Loads return 1 or 0; a failed load changes nothing and tells the host why.
 // The host (the GUI, or nothing in tools) shows alerts and resizes windows. The edge
 // threshold is given with each call that makes an edge image. Knows nothing of brushes.
+// Keeps the painting's undo history, which a new source picture clears.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "document/RgbImage.h"
+#include "document/UndoHistory.h"
 
 class DocumentHost {
  public:
@@ -67,6 +69,10 @@ class PaintDocument {
   std::vector<float> anotherGradientY;
   int anotherLoaded = 0;
   std::vector<uint8_t> luminance;
+  // The file name (no folders) of the picture LoadImage loaded; empty before that.
+  std::string pictureName;
+  // Undo and redo of the painting; a new source picture clears it.
+  UndoHistory undo;
 
  private:
   bool ReadPicture(const std::string& path, RgbImage& picture);

@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kGiB = size_t{1} << 30;
 
 // The area clipped to the picture; the whole picture without one.
-PixelRect ClipArea(const PixelRect* area, int w, int h) {
+UndoRect ClipArea(const UndoRect* area, int w, int h) {
   if (!area) return {0, 0, w, h};
   // In 64 bits so that huge rectangles cannot overflow while being clipped.
   const long long x0 = std::max<long long>(area->x, 0), y0 = std::max<long long>(area->y, 0);
@@ -32,9 +32,9 @@ UndoHistory::UndoHistory(size_t stepBound, size_t byteBound)
     : stepBound_(std::max<size_t>(stepBound, 1)), byteBound_(byteBound) {}
 
 UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* after, int w, int h,
-                                        const PixelRect* area) {
+                                        const UndoRect* area) {
   if (!before || !after || w <= 0 || h <= 0) return Result::kNoChange;
-  const PixelRect r = ClipArea(area, w, h);
+  const UndoRect r = ClipArea(area, w, h);
   if (r.Empty()) return Result::kNoChange;
 
   // First the spans and their cost, so a step too large is refused before any copy.
@@ -101,7 +101,7 @@ void UndoHistory::BeginStep(const uint8_t* painting, int w, int h) {
   snapshotH_ = h;
 }
 
-UndoHistory::Result UndoHistory::EndStep(const uint8_t* painting, int w, int h, const PixelRect* area) {
+UndoHistory::Result UndoHistory::EndStep(const uint8_t* painting, int w, int h, const UndoRect* area) {
   if (snapshot_.empty() || w != snapshotW_ || h != snapshotH_) {
     CancelStep();
     return Result::kNoChange;
@@ -116,7 +116,7 @@ void UndoHistory::CancelStep() {
   snapshotW_ = snapshotH_ = 0;
 }
 
-PixelRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h) {
+UndoRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h) {
   if (!painting || step.w != w || step.h != h) return {};
   const size_t stride = static_cast<size_t>(w) * 3;
   uint8_t* held = step.bytes.data();
@@ -128,16 +128,16 @@ PixelRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h) {
   return step.bounds;
 }
 
-PixelRect UndoHistory::Undo(uint8_t* painting, int w, int h) {
+UndoRect UndoHistory::Undo(uint8_t* painting, int w, int h) {
   if (!CanUndo()) return {};
-  const PixelRect changed = Swap(steps_[undoCount_ - 1], painting, w, h);
+  const UndoRect changed = Swap(steps_[undoCount_ - 1], painting, w, h);
   if (!changed.Empty()) --undoCount_;
   return changed;
 }
 
-PixelRect UndoHistory::Redo(uint8_t* painting, int w, int h) {
+UndoRect UndoHistory::Redo(uint8_t* painting, int w, int h) {
   if (!CanRedo()) return {};
-  const PixelRect changed = Swap(steps_[undoCount_], painting, w, h);
+  const UndoRect changed = Swap(steps_[undoCount_], painting, w, h);
   if (!changed.Empty()) ++undoCount_;
   return changed;
 }

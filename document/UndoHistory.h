@@ -14,10 +14,10 @@
 #include <vector>
 
 // Pixels x .. x + w - 1, rows y .. y + h - 1 (row 0 at the bottom).
-struct PixelRect {
+struct UndoRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool Empty() const { return w <= 0 || h <= 0; }
-  bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+  bool operator==(const UndoRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
 class UndoHistory {
@@ -32,13 +32,13 @@ class UndoHistory {
 
   // One step from the painting before and after it (both w x h). With `area`, the caller
   // promises nothing changed outside it, and only the pixels inside are compared.
-  Result Record(const uint8_t* before, const uint8_t* after, int w, int h, const PixelRect* area = nullptr);
+  Result Record(const uint8_t* before, const uint8_t* after, int w, int h, const UndoRect* area = nullptr);
 
   // The same with a snapshot the history takes: BeginStep copies the painting (held only
   // until EndStep or CancelStep), EndStep records the difference to it. EndStep without a
   // BeginStep, or of another size, records nothing.
   void BeginStep(const uint8_t* painting, int w, int h);
-  Result EndStep(const uint8_t* painting, int w, int h, const PixelRect* area = nullptr);
+  Result EndStep(const uint8_t* painting, int w, int h, const UndoRect* area = nullptr);
   void CancelStep();
   bool StepOpen() const { return !snapshot_.empty(); }
 
@@ -47,8 +47,8 @@ class UndoHistory {
   // Puts the painting back to the state before the last step (after the last undone
   // one) and returns the rectangle that changed. Nothing happens, and an empty rectangle
   // comes back, when there is no such step or the painting is not of the step's size.
-  PixelRect Undo(uint8_t* painting, int w, int h);
-  PixelRect Redo(uint8_t* painting, int w, int h);
+  UndoRect Undo(uint8_t* painting, int w, int h);
+  UndoRect Redo(uint8_t* painting, int w, int h);
 
   // Forgets every step (a new picture was loaded); an open step is cancelled too.
   void Clear();
@@ -66,13 +66,13 @@ class UndoHistory {
   };
   struct Step {
     int w = 0, h = 0;
-    PixelRect bounds;
+    UndoRect bounds;
     std::vector<Span> spans;
     std::vector<uint8_t> bytes;  // the other state's bytes of every span, in span order
     size_t cost = 0;
   };
 
-  PixelRect Swap(Step& step, uint8_t* painting, int w, int h);
+  UndoRect Swap(Step& step, uint8_t* painting, int w, int h);
   void DropRedoTail();
   void ForgetSteps();
 

@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <GL/gl.h>
 
@@ -60,6 +59,26 @@ void PaintView::PictureChanged() {
   strokes_.reset();
   mailbox_.DropMouseEvents();
   lineShowing_ = false;
+  strokeOpen_ = false;
+}
+
+bool PaintView::Undo() { return Restore(true); }
+bool PaintView::Redo() { return Restore(false); }
+
+bool PaintView::Restore(bool undo) {
+  // Mid-stroke the canvas holds paint the document has not taken yet: wait for the release.
+  if (!document_ || strokeOpen_) return false;
+  PaintDocument& doc = *document_;
+  UndoHistory& history = doc.undo;
+  const UndoRect changed = undo ? history.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight)
+                                : history.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+  if (changed.Empty()) return false;
+  strokesArePainting_ = false;  // the SVG strokes are of the painting as the run left it
+  // A stale canvas takes the document's painting at the next draw anyway.
+  if (!canvasStale_ && canvas_.width() == doc.paintWidth && canvas_.height() == doc.paintHeight)
+    canvas_.Upload(doc.painting.data());
+  redraw();
+  return true;
 }
 
 void PaintView::SetViewPort(const ViewPort& port) {
@@ -175,8 +194,12 @@ void PaintView::Perform(const CanvasEvent& event) {
       else
         host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
       canvas_.Flush();
+      strokeOpen_ = code != kStrokeEnd;
       if (code == kStrokeEnd) {
+        // The document still holds the painting from before the stroke: one undo step.
+        doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
         canvas_.ReadBack(doc.painting.data());
+        doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
         strokesArePainting_ = false;  // brush work no stroke record shows
       }
       host_->MarkSource(code - kStrokeBegin, ex, ey);
@@ -196,7 +219,9 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
+      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       const bool finished = AutoPaint(doc, host_->Brushes(), canvas_, Progress());
+      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       strokesArePainting_ = false;
       host_->ShowRunProgress(nullptr);
       if (!finished) Say("Painting stopped.");
@@ -207,7 +232,9 @@ void PaintView::Perform(const CanvasEvent& event) {
       const BusyCursor busy(top_window());
       strokes_ = std::make_unique<SvgPainting>(doc.width, doc.height);
       paintly_.strokeDrawn = [this](const PaintlyStroke& stroke) { strokes_->Add(stroke); };
+      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
+      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       strokesArePainting_ = true;
       host_->ShowRunProgress(nullptr);
       if (paintly_.Stopped()) Say("Paintly stopped.");
@@ -314,7 +341,9 @@ void PaintView::ReportError(void* data) {
   PaintView* view = static_cast<PaintView*>(data);
   const std::string message = std::move(view->pendingError_);
   view->pendingError_.clear();
-  std::fprintf(stderr, "%s\n", message.c_str());
-  fl_alert("%s", message.c_str());
+  if (view->host_)
+    view->host_->Alert(message);
+  else
+    std::fprintf(stderr, "%s\n", message.c_str());
   view->reporting_ = false;
 }

@@ -5,8 +5,9 @@
 // Input never draws: handle() and the Start... calls post one event into a one-slot
 // mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
 // left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
-// the last two). A stroke
-// reaches the document's painting at its release. OpenGL errors are reported after the
+// the last two). A stroke reaches the document's painting at its release. A stroke, an
+// automatic pass and a Paintly run (whole or stopped) are each one step of the
+// document's undo history. OpenGL errors are reported after the
 // draw, never from inside it.
 #pragma once
 
@@ -44,6 +45,10 @@ class PaintView : public Fl_Gl_Window {
   // Threads the canvas fills with (0: every core); VELMORANT_THREADS sets it at start.
   void SetThreads(int threads) { canvas_.SetThreads(threads); }
   void StartPaintly();
+  // Puts the document's painting one step back or forward (its undo history) and onto
+  // the canvas. False when there is no such step, or a mouse stroke is still held.
+  bool Undo();
+  bool Redo();
 
   // The last Paintly run as SVG strokes. False, with *reason, when there is none or the
   // painting has changed by brush work since (strokes cannot show raster work).
@@ -54,6 +59,7 @@ class PaintView : public Fl_Gl_Window {
 
  private:
   void Post(int code, int x = 0, int y = 0);
+  bool Restore(bool undo);
   void SetUp();
   void PrepareCanvas();
   void Perform(const CanvasEvent& event);
@@ -80,6 +86,7 @@ class PaintView : public Fl_Gl_Window {
   bool canvasStale_ = true;
   ViewPort port_;
   bool pressIgnored_ = false;
+  bool strokeOpen_ = false;  // pressed, not yet released: the canvas is ahead of the document
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;

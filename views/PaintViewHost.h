@@ -2,8 +2,10 @@
 // nothing from app/. The host owns the brushes and the Paintly settings the view paints
 // with, says whether a long pass is watched as it grows ("&Safer"), shows the stroke
 // marker in the source view, takes the right-button line's direction and length, and
-// shows a long run's progress with its Cancel button.
+// shows a long run's progress with its Cancel button, and shows the view's error messages.
 #pragma once
+
+#include <string>
 
 class BrushTable;
 struct PaintlyParams;
@@ -28,4 +30,6 @@ class PaintViewHost {
   // nullptr when it ends. CancelPressed: the user asked to stop it (polled, like Escape).
   virtual void ShowRunProgress(const RunProgress* progress) = 0;
   virtual bool CancelPressed() = 0;
+  // An error message box (also reported on standard error).
+  virtual void Alert(const std::string& message) = 0;
 };

@@ -61,11 +61,12 @@ start_x() {
 }
 
 # start_app [ENV=VALUE...]: runs the program in the scratch folder (the file chooser opens
-# there) and waits for the main window.
+# there) and waits for the main window: "Velmorant", or "Velmorant - name.ext" once a
+# picture is loaded.
 start_app() {
   (cd "$SCRATCH" && exec env "$@" "$APP" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
   APP_PID=$!
-  MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmorant$' 2>/dev/null | head -n1)
+  MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmorant( - .+)?$' 2>/dev/null | head -n1)
   [ -n "$MAIN" ] || fail "the main window did not appear"
 }
 

@@ -81,6 +81,9 @@ class XEvent(ctypes.Union):
 
 class Win:
     def __init__(self, wid, name, cls, x, y, w, h):
+        # The main window's title names the loaded picture: "Velmorant - pic.bmp".
+        if name and name.startswith("Velmorant - "):
+            name = "Velmorant"
         self.id, self.name, self.cls = wid, name, cls
         self.x, self.y, self.w, self.h = x, y, w, h
 
@@ -273,19 +276,21 @@ def bmp_problem(path, w, h):
 # ---- The plan: every random choice is made here, from the seed alone -------------------
 BRUSH = {  # Brush Dialog widgets: (kind, x, y, w, h, extra)
     "brush": ("choice", 50, 10, 150, 25, 6), "another": ("light", 240, 10, 150, 25, None),
-    "clip": ("light", 10, 45, 120, 25, None), "direction": ("choice", 240, 45, 140, 25, 3),
+    "clip": ("light", 10, 45, 130, 25, None), "direction": ("choice", 265, 45, 165, 25, 3),
     "size": ("slider", 10, 80, 300, 20, None), "width": ("slider", 10, 110, 300, 20, None),
     "angle": ("slider", 10, 140, 300, 20, None), "alpha": ("slider", 10, 170, 300, 20, None),
-    "spacing": ("slider", 20, 220, 140, 20, None), "sizerand": ("light", 220, 205, 100, 22, None),
-    "colorrand": ("light", 220, 232, 100, 22, None), "paint": ("button", 330, 220, 50, 20, None),
-    "threshold": ("slider", 20, 270, 200, 20, None), "doit": ("button", 330, 270, 50, 20, None),
+    "spacing": ("slider", 20, 220, 140, 20, None), "sizerand": ("light", 220, 205, 110, 22, None),
+    "colorrand": ("light", 220, 232, 110, 22, None), "paint": ("button", 345, 220, 60, 20, None),
+    "threshold": ("slider", 20, 270, 200, 20, None), "doit": ("button", 345, 270, 60, 20, None),
 }
+# "&Paint" or "&Run" with no picture loaded shows an alert saying so.
+NOTHING_TO_PAINT = "There is nothing to paint yet"
 # Item shortcuts of the dialogs' choices. Alt+q ("Scattered Points") is left out: should
 # it miss the choice it would reach the main menu's "&Quit".
 BRUSH_KEYS = {"brush": "plcmd", "direction": "sgb"}
 PAINTLY = {
-    "style": ("choice", 50, 10, 120, 20, 5), "stroke": ("choice", 220, 10, 110, 20, 5),
-    "run": ("button", 340, 10, 40, 20, None),
+    "style": ("choice", 50, 10, 120, 20, 5), "stroke": ("choice", 220, 10, 140, 20, 5),
+    "run": ("button", 365, 10, 50, 20, None),
 }
 for _i, _name in enumerate(["threshold", "curvature", "blur", "grid", "minlen", "maxlen", "alpha", "layers", "r0"]):
     PAINTLY[_name] = ("slider", 20, 40 + 25 * _i, 200, 20, None)
@@ -981,6 +986,8 @@ class Stress:
             _, x, y, w, h, _ = widget
             xdo("mousemove", d.x + x + int(a["at"][0] * w), d.y + y + int(a["at"][1] * h), "click", 1)
             if a["widget"] == "paint":
+                if self.picture is None:
+                    self.expect_alert(NOTHING_TO_PAINT)
                 self.after_heavy("Brush Dialog")
 
     def do_paintly(self, a):
@@ -1022,6 +1029,8 @@ class Stress:
         _, x, y, w, h, _ = PAINTLY["run"]
         before_out = os.path.getsize(self.path("stdout.txt"))
         xdo("mousemove", d.x + x + w // 2, d.y + y + h // 2, "click", 1)
+        if self.picture is None:
+            self.expect_alert(NOTHING_TO_PAINT)
         self.after_heavy("Paintly Dialog")
         if self.picture is None and not self.wait(5, lambda: b"Can't run zelkin on null image." in
                                                   open(self.path("stdout.txt"), "rb").read()[before_out:]):
@@ -1042,6 +1051,8 @@ class Stress:
         d = self.dialog("Brush Dialog", "b")
         _, x, y, w, h, _ = BRUSH["paint"]
         xdo("mousemove", d.x + x + w // 2, d.y + y + h // 2, "click", 1)
+        if self.picture is None:
+            self.expect_alert(NOTHING_TO_PAINT)
         self.after_heavy("Brush Dialog")
 
     def do_move(self, a):

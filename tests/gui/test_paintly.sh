@@ -17,7 +17,7 @@ start_x
 run_expressionist() {
   open_dialog p "Paintly Dialog"
   xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e 2>/dev/null
-  click "$DIALOG" 360 20
+  click "$DIALOG" 380 20
   poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
   # The run happens in the canvas's next draw; keys sent after it shows wait for its end.
   poll 60 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0 || fail "\"&Run\" painted nothing"
@@ -35,10 +35,12 @@ quit_app() {
 # "&Faster", the start mode.
 start_app VELMORANT_SEED=$SEED
 open_dialog p "Paintly Dialog"
-click "$DIALOG" 360 20
+before=$(toplevels)
+click "$DIALOG" 380 20
 poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
 check "\"&Run\" without a picture says so on stdout" \
   poll 5 grep -qx "Can't run zelkin on null image." "$SCRATCH/stdout.txt"
+expect_alert "$before" "There is nothing to paint yet"
 load_picture pic.bmp 120 90
 run_expressionist faster.bmp
 check "the painting covers the picture, close to its colours" \

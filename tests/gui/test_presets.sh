@@ -36,7 +36,7 @@ expect_alert "$before" "bad.toml:2: 'curvature' = 3 is out of range"
 
 click "$DIALOG" "$LOAD_X" "$BUTTONS_Y"
 choose_file "Load Preset?" custom.toml
-click "$DIALOG" 360 20
+click "$DIALOG" 380 20
 poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
 poll 60 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0 || fail "\"&Run\" painted nothing"
 save_painting gui.bmp

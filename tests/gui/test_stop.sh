@@ -49,7 +49,7 @@ open_dialog p "Paintly Dialog"
 xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e alt+c 2>/dev/null
 click "$DIALOG" 30 125
 xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 110)) 2>/dev/null
-click "$DIALOG" 360 20
+click "$DIALOG" 380 20
 stop_with_escape "&Run" "Paintly stopped." paintly.bmp 255 255 255
 
 keys "$MAIN" Escape

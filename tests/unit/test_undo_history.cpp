@@ -24,7 +24,7 @@ struct Painting {
     uint8_t* p = at(x, y);
     p[0] = r, p[1] = g, p[2] = b;
   }
-  void Fill(PixelRect r, uint8_t v) {
+  void Fill(UndoRect r, uint8_t v) {
     for (int y = r.y; y < r.y + r.h; ++y)
       for (int x = r.x; x < r.x + r.w; ++x) Set(x, y, v, static_cast<uint8_t>(v + 1), static_cast<uint8_t>(v + 2));
   }
@@ -43,7 +43,7 @@ UndoHistory::Result Apply(UndoHistory& history, Painting& p, const Change& chang
 struct Shape {
   const char* name;
   Change change;
-  PixelRect bounds;  // the rectangle Undo and Redo report
+  UndoRect bounds;  // the rectangle Undo and Redo report
 };
 
 // Changes whose bounds catch off-by-one spans: corners, one channel, whole rows, a
@@ -237,8 +237,8 @@ TEST(UndoHistory, APaintingOfAnotherSizeIsLeftAlone) {
 TEST(UndoHistory, AnAreaLimitsTheComparison) {
   const struct {
     const char* what;
-    PixelRect area;
-    PixelRect bounds;
+    UndoRect area;
+    UndoRect bounds;
   } cases[] = {
       {"area around the change", {5, 5, 20, 20}, {10, 10, 4, 4}},
       {"area reaching past the picture", {-100, -100, 1000, 1000}, {10, 10, 4, 4}},
@@ -267,7 +267,7 @@ TEST(UndoHistory, BeginAndEndStepRecordWhatChangedInBetween) {
   const Bytes changed = p.bytes;
   EXPECT_EQ(history.EndStep(p.bytes.data(), p.w, p.h), UndoHistory::Result::kRecorded);
   EXPECT_FALSE(history.StepOpen());
-  EXPECT_EQ(history.Undo(p.bytes.data(), p.w, p.h), (PixelRect{3, 4, 5, 6}));
+  EXPECT_EQ(history.Undo(p.bytes.data(), p.w, p.h), (UndoRect{3, 4, 5, 6}));
   EXPECT_EQ(p.bytes, original);
   history.Redo(p.bytes.data(), p.w, p.h);
   EXPECT_EQ(p.bytes, changed);
@@ -300,7 +300,7 @@ TEST(UndoHistory, FollowsAModelThroughAMixedSequence) {
     const uint32_t action = next(10);
     if (action < 5) {
       const int w = 1 + next(12), h = 1 + next(8);
-      const PixelRect r{static_cast<int>(next(40 - w + 1)), static_cast<int>(next(30 - h + 1)), w, h};
+      const UndoRect r{static_cast<int>(next(40 - w + 1)), static_cast<int>(next(30 - h + 1)), w, h};
       if (Apply(history, p, [&](Painting& q) { q.Fill(r, static_cast<uint8_t>(next(256))); }) ==
           UndoHistory::Result::kRecorded) {
         model.resize(cursor + 1);

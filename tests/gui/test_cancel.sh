@@ -21,7 +21,7 @@ open_dialog p "Paintly Dialog"
 xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e alt+c 2>/dev/null
 click "$DIALOG" 30 125
 xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 110)) 2>/dev/null
-click "$DIALOG" 360 20
+click "$DIALOG" 380 20
 poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide its dialog"
 check "a progress bar shows while the run works" poll 30 bar_shows
 check "the window keeps its size" has_size "$MAIN" 800 325

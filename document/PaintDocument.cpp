@@ -14,13 +14,13 @@ const char kCantSave[] = "Can't save bitmap file";
 
 size_t PixelCount(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
 
-// Luminance, its blur and the blur's gradient: the maps every loaded picture gets.
+// Luminance and the gradient of its blur: the maps every loaded picture gets. The blur
+// itself is only the gradient's input, and not worth keeping (4 bytes a pixel).
 void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint8_t>& luminance,
-                 std::vector<float>& blurred, std::vector<float>& gx, std::vector<float>& gy,
-                 std::vector<float>& magnitude) {
+                 std::vector<float>& gx, std::vector<float>& gy, std::vector<float>& magnitude) {
   const size_t n = PixelCount(w, h);
   luminance.assign(n, 0);
-  blurred.assign(n, 0.0f);
+  std::vector<float> blurred(n, 0.0f);
   gx.assign(n, 0.0f);
   gy.assign(n, 0.0f);
   magnitude.assign(n, 0.0f);
@@ -83,10 +83,10 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   // Everything new is made before anything old goes, so a picture too large for the
   // memory leaves the loaded one as it was.
   std::vector<uint8_t> newPainting, newLuminance, newEdges;
-  std::vector<float> blurred, gx, gy, magnitude;
+  std::vector<float> gx, gy, magnitude;
   try {
     newPainting.assign(PixelCount(w, h) * 3, 0);
-    ComputeMaps(picture.pixels, w, h, newLuminance, blurred, gx, gy, magnitude);
+    ComputeMaps(picture.pixels, w, h, newLuminance, gx, gy, magnitude);
     newEdges.assign(PixelCount(w, h) * 3, 0);
   } catch (const std::bad_alloc&) {
     Alert(std::string(kCantLoad) + "\n\nThere is not enough memory for a " + std::to_string(w) + " x " +
@@ -99,14 +99,12 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   sourceImage = std::move(picture.pixels);
   painting = std::move(newPainting);
   luminance = std::move(newLuminance);
-  blurredLuminance = std::move(blurred);
   gradientX = std::move(gx);
   gradientY = std::move(gy);
   gradientMagnitude = std::move(magnitude);
   edgeImage = std::move(newEdges);
 
   Release(anotherImage);
-  Release(anotherBlurredLuminance);
   Release(anotherGradientMagnitude);
   Release(anotherGradientX);
   Release(anotherGradientY);
@@ -118,7 +116,6 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
 
 void PaintDocument::ReleaseBrushMaps() {
   Release(luminance);
-  Release(blurredLuminance);
   Release(gradientX);
   Release(gradientY);
   Release(gradientMagnitude);
@@ -151,7 +148,7 @@ int PaintDocument::SetAnotherImage(RgbImage picture) {
     return 0;
   }
   anotherImage = std::move(picture.pixels);
-  ComputeMaps(anotherImage, width, height, luminance, anotherBlurredLuminance, anotherGradientX, anotherGradientY,
+  ComputeMaps(anotherImage, width, height, luminance, anotherGradientX, anotherGradientY,
               anotherGradientMagnitude);
   anotherLoaded = 1;
   return 1;

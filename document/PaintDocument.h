@@ -58,12 +58,10 @@ class PaintDocument {
   std::vector<uint8_t> sourceImage;
   std::vector<uint8_t> painting;
   std::vector<uint8_t> edgeImage;
-  std::vector<float> blurredLuminance;
   std::vector<float> gradientMagnitude;
   std::vector<float> gradientX;
   std::vector<float> gradientY;
   std::vector<uint8_t> anotherImage;
-  std::vector<float> anotherBlurredLuminance;
   std::vector<float> anotherGradientMagnitude;
   std::vector<float> anotherGradientX;
   std::vector<float> anotherGradientY;

@@ -114,7 +114,6 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
   }
   canvas.SetDepthTest(false);
   progress_ = nullptr;
-  std::vector<float>().swap(error_);  // a picture-sized map not worth keeping between runs
   if (stats) stats->totalSeconds = Now() - runStart_;
   return true;
 }
@@ -122,9 +121,8 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
 void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float radius, PaintlyLayerStats* stats) {
   PaintlyLayerStats local;
   PaintlyLayerStats& st = stats ? *stats : local;
+  // The painting is the previous layer's, so every cell's error is fixed for the layer.
   const int w = im.w, h = im.h;
-  error_.resize(static_cast<size_t>(w) * h);
-  ErrorMap(im.painting, im.reference, w, h, error_.data());
 
   const float side = radius * params_.gridSize;
   const std::vector<CellBand> colBands = CellBands(side, w);
@@ -132,7 +130,7 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   const double cellCount = static_cast<double>(colBands.size()) * static_cast<double>(rowBands.size());
   for (const CellBand& cols : colBands) {
     for (const CellBand& rows : rowBands) {
-      const CellScan cell = ScanCell(error_.data(), w, cols, rows);
+      const CellScan cell = ScanCell(im.painting, im.reference, w, cols, rows);
       ++st.cells;
       if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);

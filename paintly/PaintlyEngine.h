@@ -76,7 +76,6 @@ class PaintlyEngine {
   const RunCallback* progress_ = nullptr;
   RunProgress state_;
   double runStart_ = 0;
-  std::vector<float> error_;
   bool stopped_ = false;
   PaintlyStrokeKind placedKind_ = PaintlyStrokeKind::kDab;
   PaintlyStroke drawn_;

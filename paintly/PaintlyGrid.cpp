@@ -24,25 +24,26 @@ std::vector<CellBand> CellBands(float s, int n) {
   return bands;
 }
 
-void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error) {
-  const size_t n = static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < n; ++i) {
-    const float dr = painting[3 * i] - reference[3 * i];
-    const float dg = painting[3 * i + 1] - reference[3 * i + 1];
-    const float db = painting[3 * i + 2] - reference[3 * i + 2];
-    error[i] = std::sqrt(dr * dr + dg * dg + db * db);
-  }
+namespace {
+inline float PixelError(const uint8_t* painting, const float* reference, size_t i) {
+  const float dr = painting[3 * i] - reference[3 * i];
+  const float dg = painting[3 * i + 1] - reference[3 * i + 1];
+  const float db = painting[3 * i + 2] - reference[3 * i + 2];
+  return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
-CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows) {
+// The scan over any per-pixel error: error(i) for pixel index i.
+template <class Error>
+CellScan Scan(const Error& error, int w, const CellBand& cols, const CellBand& rows) {
   CellScan scan;
   float best = 1e20f;
   for (int col = cols.lo; col < cols.hi; ++col) {
-    const float* e = error + static_cast<size_t>(rows.lo) * w + col;
-    for (int row = rows.lo; row < rows.hi; ++row, e += w) {
-      scan.errorSum += *e;
-      if (*e < best) {
-        best = *e;
+    size_t i = static_cast<size_t>(rows.lo) * w + col;
+    for (int row = rows.lo; row < rows.hi; ++row, i += w) {
+      const float e = error(i);
+      scan.errorSum += e;
+      if (e < best) {
+        best = e;
         scan.bestCol = col;
         scan.bestRow = row;
       }
@@ -50,4 +51,19 @@ CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBan
   }
   scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
   return scan;
+}
+}  // namespace
+
+void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error) {
+  const size_t n = static_cast<size_t>(w) * h;
+  for (size_t i = 0; i < n; ++i) error[i] = PixelError(painting, reference, i);
+}
+
+CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows) {
+  return Scan([error](size_t i) { return error[i]; }, w, cols, rows);
+}
+
+CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
+                  const CellBand& rows) {
+  return Scan([painting, reference](size_t i) { return PixelError(painting, reference, i); }, w, cols, rows);
 }

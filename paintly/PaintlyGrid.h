@@ -29,3 +29,7 @@ struct CellScan {
 };
 
 CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows);
+// The same with each pixel's error computed as ErrorMap would, without the picture-sized
+// map: cells never overlap, so every error is still computed once.
+CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
+                  const CellBand& rows);

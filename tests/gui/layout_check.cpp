@@ -168,10 +168,12 @@ void CheckAlertWrap() {
 int main() {
   if (const char* size = std::getenv("VELMORANT_FONT_SIZE")) FL_NORMAL_SIZE = std::atoi(size);
   fl_open_display();
-  PaintDocument document;
-  PainterUI ui(document);
-  CheckWindow("Brush Dialog", ui.brushDialog->window());
-  CheckWindow("Paintly Dialog", ui.paintlyDialog->window());
+  // Kept to the end of the process, as the program keeps its windows (never shown, so
+  // the toolkit holds no reference to them).
+  static PaintDocument* const document = new PaintDocument;
+  static PainterUI* const ui = new PainterUI(*document);
+  CheckWindow("Brush Dialog", ui->brushDialog->window());
+  CheckWindow("Paintly Dialog", ui->paintlyDialog->window());
   CheckAlertWrap();
   std::printf("%s at font size %d\n", faults ? "faults" : "no faults", FL_NORMAL_SIZE);
   return faults ? 1 : 0;

@@ -136,7 +136,8 @@ menu() {
   keys "$MAIN" "alt+$title"
   wait_new_toplevel "$before" 5 || fail "the menu for Alt+$title did not open"
   xdotool key "$@" 2>/dev/null
-  poll 5 no_menu_open || fail "the menu for Alt+$title did not close after '$*'"
+  # A sanitizer build on a busy machine can be slow to take the keys.
+  poll 10 no_menu_open || fail "the menu for Alt+$title did not close after '$*'"
 }
 
 # Menu pop-ups are the top-level windows with neither a name nor a class.

@@ -50,7 +50,13 @@ Canvas::~Canvas() { WaitForBackground(); }
 void Canvas::Batch::Clear() {
   queue.clear();
   vertices.clear();
+  for (std::vector<uint32_t>& band : bands) band.clear();
   area = PixelRect();
+}
+
+int Canvas::BandOf(int y) const {
+  const int n = static_cast<int>(queued_.bands.size());
+  return static_cast<int>(static_cast<long long>(y) * n / height_);
 }
 
 bool Canvas::Create(int w, int h, std::string* error) {
@@ -90,6 +96,9 @@ void Canvas::SetThreads(int threads) {
   if (this->threads() == threads) return;
   Sync();
   workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
+  const size_t bands = threads > 1 ? static_cast<size_t>(threads) : 0;
+  queued_.bands.assign(bands, {});
+  background_.bands.assign(bands, {});
 }
 
 int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
@@ -182,6 +191,12 @@ void Canvas::EndPolygon() {
   }
   q.shape.xy = nullptr;  // the vector may move before it is filled
   const RasterPrimitive& p = q.shape;
+  if (!queued_.bands.empty() && height_ > 0) {
+    const uint32_t index = static_cast<uint32_t>(queued_.queue.size() - 1);
+    const int first = BandOf(ClampInt(std::floor(p.ymin) - 1, 0, height_ - 1));
+    const int last = BandOf(ClampInt(std::ceil(p.ymax) + 1, 0, height_ - 1));
+    for (int b = first; b <= last; ++b) queued_.bands[b].push_back(index);
+  }
   queued_.area.Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
                     ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
 }
@@ -252,6 +267,24 @@ void Canvas::FillBand(const Batch& batch, int rowBegin, int rowEnd) {
   }
 }
 
+void Canvas::FillListed(const Batch& batch, int band) {
+  const int n = static_cast<int>(batch.bands.size());
+  RasterTarget target;
+  target.rgb = rgb_.data();
+  target.depth = depth_.data();
+  target.width = width_;
+  target.height = height_;
+  target.rowBegin = static_cast<int>(static_cast<long long>(height_) * band / n);
+  target.rowEnd = static_cast<int>(static_cast<long long>(height_) * (band + 1) / n);
+  const double* vertices = batch.vertices.data();
+  for (uint32_t index : batch.bands[band]) {
+    const Queued& q = batch.queue[index];
+    RasterPrimitive p = q.shape;
+    p.xy = vertices + q.firstVertex;
+    FillPolygon(target, p);
+  }
+}
+
 void Canvas::Flush() {
   if (queued_.queue.empty()) return;
   if (!valid()) {
@@ -261,10 +294,8 @@ void Canvas::Flush() {
   const PixelRect area = queued_.area;
   changed_.Add(area);
   const int rows = area.y1 - area.y0;
-  const int threads = workers_ ? workers_->threads() : 1;
-  const int bands = std::max(1, std::min(threads, rows / kMinRowsPerBand));
   WaitForBackground();
-  if (bands <= 1) {
+  if (!workers_ || rows < 2 * kMinRowsPerBand) {
     FillBand(queued_, 0, height_);
     queued_.Clear();
     return;
@@ -272,9 +303,5 @@ void Canvas::Flush() {
   // The workers fill this batch while the owner queues the next.
   std::swap(queued_, background_);
   queued_.Clear();
-  workers_->Start(bands, [this, area, rows, bands](int band) {
-    const int begin = area.y0 + static_cast<int>(static_cast<long long>(rows) * band / bands);
-    const int end = area.y0 + static_cast<int>(static_cast<long long>(rows) * (band + 1) / bands);
-    FillBand(background_, begin, end);
-  });
+  workers_->Start(static_cast<int>(background_.bands.size()), [this](int band) { FillListed(background_, band); });
 }

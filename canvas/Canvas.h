@@ -6,8 +6,9 @@
 // discs (the given convex polygon) by pixel centre, blending source alpha. Primitives are
 // queued and filled on Flush (or when the queue is full) by every thread in horizontal
 // bands; each pixel sees the primitives in the order they were sent, so every thread
-// count paints the same bytes. With more than one thread a full batch is filled in the
-// background while the caller goes on queueing the next; reading the pixels, Upload,
+// count paints the same bytes. With more than one thread each primitive is listed for
+// the fixed bands of rows it reaches, and a full batch is filled in the background, a
+// band a thread, while the caller goes on queueing the next; reading the pixels, Upload,
 // Fill and the depth calls wait for all queued work first. Not thread-safe: one owner
 // calls it.
 #pragma once
@@ -78,6 +79,9 @@ class Canvas : public PaintSurface {
   struct Batch {
     std::vector<Queued> queue;
     std::vector<double> vertices;
+    // With workers: for each band of rows, the queue indices of what reaches it, so a
+    // worker walks only its own primitives.
+    std::vector<std::vector<uint32_t>> bands;
     PixelRect area;
     void Clear();
   };
@@ -87,6 +91,9 @@ class Canvas : public PaintSurface {
   // Measures the polygon just begun; drops it when it covers nothing.
   void EndPolygon();
   void FillBand(const Batch& batch, int rowBegin, int rowEnd);
+  void FillListed(const Batch& batch, int band);
+  // The band (of the workers' fixed bands) holding row y.
+  int BandOf(int y) const;
   // Flushes and waits until every queued primitive is in the pixels.
   void Sync();
   void WaitForBackground();

@@ -6,11 +6,15 @@
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/LabelWidth.h"
 #include "app/PainterUI.h"
+#include "brushes/BrushKind.h"
+#include "brushes/DirectionMode.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -26,36 +30,50 @@ bool LineBrushOnly(const ParamInfo& row) { return row.Has(kParamLineBrushOnly); 
 }  // namespace
 
 BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), ui.brush) {
-  window_ = new Fl_Window(440, 300, "Brush Dialog");
+  // Rows sized to their texts at the user's font size, so nothing overlaps with a larger font.
+  const auto labelOf = [](const char* name) { return LabelWidth(BrushParamTable().Find(name)->label); };
+  // At the default size this is the dialog's usual layout.
+  const int brushX = std::max(50, LabelWidth("&Brush") + 4);
+  const int brushW = std::max(150, WidestLabel(kBrushKinds) + 30);
+  const int anotherX = std::max(240, brushX + brushW + 10);
+  const int anotherW = std::max(150, labelOf("another-gradient") + 30);
+  const int clipW = std::max(130, labelOf("edge-clipping") + 30);
+  const int directionX = std::max(265, 10 + clipW + LabelWidth("&Stroke Direction") + 4);
+  const int directionW = std::max(165, WidestLabel(kDirectionModes) + 30);
+  const int toggleW = std::max(110, std::max(labelOf("size-rand"), labelOf("color-rand")) + 24);
+  const int buttonX = std::max(345, 220 + toggleW + 10);
+  const int buttonW = std::max(60, WidestLabel({"&Paint", "&Do it"}) + 16);
+  const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20});
+  window_ = new Fl_Window(windowW, 300, "Brush Dialog");
 
-  brushChoice_ = new Fl_Choice(50, 10, 150, 25, "&Brush");
+  brushChoice_ = new Fl_Choice(brushX, 10, brushW, 25, "&Brush");
   SetKindMenu(brushChoice_, kBrushKinds);
   ShowKind(brushChoice_, kBrushKinds, static_cast<int>(ui_.Brushes().CurrentKind()));
   brushChoice_->callback(OnBrush, this);
   brushChoice_->tooltip(kBrushKinds.tooltip());
 
-  widgets_.Place("another-gradient", 240, 10, 150, 25);
-  widgets_.Place("edge-clipping", 10, 45, 130, 25);
-  widgets_.Place("stroke-direction", 265, 45, 165, 25);
+  widgets_.Place("another-gradient", anotherX, 10, anotherW, 25);
+  widgets_.Place("edge-clipping", 10, 45, clipW, 25);
+  widgets_.Place("stroke-direction", directionX, 45, directionW, 25);
   widgets_.Place("size", 10, 80, 300, 20);
   widgets_.Place("line-width", 10, 110, 300, 20);
   widgets_.Place("line-angle", 10, 140, 300, 20);
   widgets_.Place("brush-alpha", 10, 170, 300, 20);
 
-  Fl_Group* autoPaint = new Fl_Group(10, 200, 420, 60);
+  Fl_Group* autoPaint = new Fl_Group(10, 200, windowW - 20, 60);
   autoPaint->box(FL_THIN_UP_FRAME);
   widgets_.Place("spacing", 20, 220, 140, 20);
-  widgets_.Place("size-rand", 220, 205, 110, 22);
-  widgets_.Place("color-rand", 220, 232, 110, 22);
-  paintButton_ = new Fl_Button(345, 220, 60, 20, "&Paint");
+  widgets_.Place("size-rand", 220, 205, toggleW, 22);
+  widgets_.Place("color-rand", 220, 232, toggleW, 22);
+  paintButton_ = new Fl_Button(buttonX, 220, buttonW, 20, "&Paint");
   paintButton_->callback(OnPaint, this);
   paintButton_->tooltip("Paint the whole canvas with the brush on a grid");
   autoPaint->end();
 
-  Fl_Group* edges = new Fl_Group(10, 265, 420, 30);
+  Fl_Group* edges = new Fl_Group(10, 265, windowW - 20, 30);
   edges->box(FL_THIN_UP_FRAME);
   widgets_.Place("edge-threshold", 20, 270, 200, 20);
-  doItButton_ = new Fl_Button(345, 270, 60, 20, "&Do it");
+  doItButton_ = new Fl_Button(buttonX, 270, buttonW, 20, "&Do it");
   doItButton_->callback(OnDoIt, this);
   doItButton_->tooltip("Make the edge image again with this threshold, and show it");
   edges->end();

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/LabelWidth.h"
 #include "app/PainterUI.h"
+#include "paintly/PaintlyStyle.h"
+#include "paintly/StrokeKind.h"
 #include "settings/PresetFile.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
@@ -26,6 +29,7 @@ void OnLoadPreset(Fl_Widget*, void* d) { Dialog(d).LoadPresetCommand(); }
 
 // The parameter area: horizontal sliders one under another, vertical ones three a row.
 constexpr int kTop = 40, kRowStep = 25, kColumnX = 300, kColumnStep = 30, kGridStep = 110;
+
 
 Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb, void* data, const char* tip) {
   Fl_Button* b = new Fl_Button(x, y, w, h, label);
@@ -44,14 +48,25 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   const int groupH = std::max(kRowStep * horizontal + 5, kGridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
-  window_ = new Fl_Window(430, buttonsY + 30, "Paintly Dialog");
+  // The top row and the preset buttons are as wide as their texts need at the user's
+  // font size, so nothing overlaps or is cut off with a larger font.
+  // At the default size this is the dialog's usual layout.
+  const int styleX = std::max(50, LabelWidth("&Style") + 4);
+  const int styleW = std::max(120, WidestLabel(kPaintlyStyles) + 30);
+  const int strokeX = std::max(220, styleX + styleW + LabelWidth("S&troke") + 4);
+  const int strokeW = std::max(140, WidestLabel(kStrokeKinds) + 30);
+  const int runX = std::max(365, strokeX + strokeW + 5);
+  const int runW = std::max(50, LabelWidth("&Run") + 16);
+  const int presetW = std::max(100, WidestLabel({"Load Preset...", "Save Preset..."}) + 16);
+  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25});
+  window_ = new Fl_Window(windowW, buttonsY + 30, "Paintly Dialog");
 
-  styleChoice_ = new Fl_Choice(50, 10, 120, 20, "&Style");
+  styleChoice_ = new Fl_Choice(styleX, 10, styleW, 20, "&Style");
   SetKindMenu(styleChoice_, kPaintlyStyles);
   styleChoice_->callback(OnStyle, this);
   styleChoice_->tooltip(kPaintlyStyles.tooltip());
-  widgets_.Place("stroke", 220, 10, 140, 20);
-  runButton_ = Button(365, 10, 50, 20, "&Run", OnRun, this, "Repaint the whole picture with these settings");
+  widgets_.Place("stroke", strokeX, 10, strokeW, 20);
+  runButton_ = Button(runX, 10, runW, 20, "&Run", OnRun, this, "Repaint the whole picture with these settings");
 
   Fl_Group* params = new Fl_Group(10, 35, 380, groupH);
   params->box(FL_THIN_UP_FRAME);
@@ -68,9 +83,9 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   params->end();
 
-  loadButton_ = Button(180, buttonsY, 100, 22, "Load Preset...", OnLoadPreset, this,
+  loadButton_ = Button(180, buttonsY, presetW, 22, "Load Preset...", OnLoadPreset, this,
                        "Read every setting from a preset file; the style becomes Customize");
-  saveButton_ = Button(290, buttonsY, 100, 22, "Save Preset...", OnSavePreset, this,
+  saveButton_ = Button(180 + presetW + 10, buttonsY, presetW, 22, "Save Preset...", OnSavePreset, this,
                        "Write every setting to a preset file");
   window_->end();
   const std::string unplaced = widgets_.Unplaced();

@@ -2,8 +2,10 @@
 // and runs the toolkit's event loop until every window is closed.
 // VELMORANT_SEED=<number> seeds the random generator (to compare with velmorant-batch);
 // otherwise it is seeded from the clock. VELMORANT_THREADS=<number> sets the threads
-// that paint the canvas (default: every core). Command-line arguments are ignored.
+// that paint the canvas (default: every core); VELMORANT_FONT_SIZE=<8..48> the size of
+// the windows' text (the dialogs fit their rows to it). Command-line arguments are ignored.
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <cerrno>
 #include <cstdint>
@@ -35,6 +37,8 @@ int main(int, char** argv) {
   else
     SeedRandomFromClock();
   PaintDocument* document = new PaintDocument;
+  if (NumberFromEnvironment("VELMORANT_FONT_SIZE", 48, number) && number >= 8) FL_NORMAL_SIZE = static_cast<int>(number);
+  fl_open_display();  // the dialogs measure their labels in the user's font
   PainterUI* ui = new PainterUI(*document);
   document->SetHost(ui);
   ui->paintView->SetThreads(NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0);

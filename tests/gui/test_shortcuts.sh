@@ -1,7 +1,7 @@
 # The standard shortcuts beside the Alt ones: Ctrl+O loads, Ctrl+S saves, F1 shows the
 # About box, Ctrl+Q quits; the title names the loaded picture. Alerts stay narrow: a load
 # failure naming a very long file, and "Different dimension!" with both sizes. Then the
-# dialogs' layout is measured by gui_layout_check at the default font size.
+# dialogs' layout is measured by gui_layout_check at the default font size and a larger one.
 # Usage: bash test_shortcuts.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
@@ -58,4 +58,5 @@ check "the program ended with status 0" test "$APP_STATUS" = 0
 LAYOUT="$(dirname "$APP")/gui_layout_check"
 [ -x "$LAYOUT" ] || fail "no gui_layout_check beside the program"
 check "no label overlaps or is cut off at the default font size" "$LAYOUT"
+check "nor at a larger font (18)" env VELMORANT_FONT_SIZE=18 "$LAYOUT"
 log "PASS"

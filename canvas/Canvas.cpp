@@ -21,7 +21,7 @@ constexpr int kMinRowsPerBand = 48;
 // The view's projection maps z to window depth (1 - z) / 2: a larger z lies nearer.
 double WindowDepth(float z) { return (1.0 - static_cast<double>(z)) * 0.5; }
 
-// Picture coordinate to snapped window coordinate (the spec'd 0.375 offset, as OpenGL
+// Picture coordinate to snapped window coordinate (the views' 0.375 offset, as OpenGL
 // added it in single precision).
 double Window(float v) { return SnapCoordinate(static_cast<double>(v + 0.375f)); }
 

@@ -29,7 +29,7 @@ void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint
   ComputeGradient(gx.data(), gy.data(), magnitude.data(), blurred.data(), w, h);
 }
 
-// The spec's words, then both sizes, so the user sees what to fix.
+// The program's long-standing words, then both sizes, so the user sees what to fix.
 std::string DimensionMismatch(const RgbImage& picture, int width, int height) {
   std::string text = std::string(kDifferentDimension) + "\nThis picture is " + std::to_string(picture.width) + " x " +
                      std::to_string(picture.height) + "; ";

@@ -123,7 +123,7 @@ TEST(ParamTables, TextIsCheckedAgainstTheRow) {
   EXPECT_EQ(CheckValue(B["edge-clipping"], 2), "is not on or off");
 }
 
-// The spec's preset table, field by field.
+// The four presets as the program has always loaded them, field by field.
 TEST(StylePresets, EveryStyleLoadsItsPreset) {
   EXPECT_EQ(CheckStylePresets(), "");
   const Fields velmorant = {{"strokeType", 0}, {"threshold", 100},   {"curvature", 1},  {"blurFactor", 0.5},

@@ -17,7 +17,7 @@
 
 namespace picture_makers {
 
-struct PngSpec {
+struct PngRecipe {
   int width = 1, height = 1;
   int colorType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
@@ -30,7 +30,7 @@ struct PngSpec {
   png_color_16 key{};
 };
 
-inline size_t PngRowBytes(const PngSpec& s) {
+inline size_t PngRowBytes(const PngRecipe& s) {
   const int channels = s.colorType == PNG_COLOR_TYPE_RGB ? 3
                        : s.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                        : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
@@ -41,7 +41,7 @@ inline void AppendToString(png_structp png, png_bytep data, size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-inline std::string MakePng(const PngSpec& s) {
+inline std::string MakePng(const PngRecipe& s) {
   std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -109,7 +109,7 @@ inline std::string JoinPng(const std::vector<PngChunk>& chunks, bool fixCrc = tr
   return png;
 }
 
-struct JpegSpec {
+struct JpegRecipe {
   int width = 1, height = 1;
   J_COLOR_SPACE input = JCS_RGB;  // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK samples
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // the file's colour space; JCS_UNKNOWN: libjpeg's default
@@ -129,7 +129,7 @@ struct JpegErrorJump {
 
 inline void JpegMakerError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrorJump*>(cinfo->err)->jump, 1); }
 
-inline std::string MakeJpeg(const JpegSpec& s) {
+inline std::string MakeJpeg(const JpegRecipe& s) {
   jpeg_compress_struct cinfo;
   JpegErrorJump errors;
   cinfo.err = jpeg_std_error(&errors.base);

@@ -37,7 +37,7 @@ void PngSeeds(const std::string& dir) {
   unsigned seed = 0;
   for (const Kind& k : kinds) {
     for (bool interlaced : {false, true}) {
-      PngSpec s;
+      PngRecipe s;
       s.width = 7;
       s.height = 5;
       s.colorType = k.colorType;
@@ -58,7 +58,7 @@ void PngSeeds(const std::string& dir) {
       Save(dir, std::string("seed_") + k.name + (interlaced ? "_interlaced" : "") + ".png", MakePng(s));
     }
   }
-  PngSpec plain;
+  PngRecipe plain;
   plain.width = 6;
   plain.height = 4;
   plain.samples = Bytes(PngRowBytes(plain) * plain.height, 99);
@@ -68,7 +68,7 @@ void PngSeeds(const std::string& dir) {
   for (PngChunk& c : chunks)
     if (c.type == "IDAT") c.crc ^= 1;
   Save(dir, "broken_crc.png", JoinPng(chunks, false));
-  PngSpec shorter = plain;
+  PngRecipe shorter = plain;
   shorter.height = 2;
   shorter.samples.resize(PngRowBytes(shorter) * 2);
   std::vector<PngChunk> shortIdat = SplitPng(MakePng(shorter));
@@ -77,29 +77,29 @@ void PngSeeds(const std::string& dir) {
 }
 
 void JpegSeeds(const std::string& dir) {
-  JpegSpec rgb;
+  JpegRecipe rgb;
   rgb.width = 19;
   rgb.height = 11;
   rgb.samples = Bytes(19 * 11 * 3, 1);
   const std::string plain = MakeJpeg(rgb);
   Save(dir, "seed_444.jpg", plain);
-  JpegSpec sub = rgb;
+  JpegRecipe sub = rgb;
   sub.fullChroma = false;
   Save(dir, "seed_420.jpg", MakeJpeg(sub));
-  JpegSpec grey = rgb;
+  JpegRecipe grey = rgb;
   grey.input = JCS_GRAYSCALE;
   grey.samples = Bytes(19 * 11, 2);
   Save(dir, "seed_grey.jpg", MakeJpeg(grey));
-  JpegSpec progressive = rgb;
+  JpegRecipe progressive = rgb;
   progressive.progressive = true;
   Save(dir, "seed_progressive.jpg", MakeJpeg(progressive));
-  JpegSpec cmyk = rgb;
+  JpegRecipe cmyk = rgb;
   cmyk.input = JCS_CMYK;
   cmyk.samples = Bytes(19 * 11 * 4, 3);
   Save(dir, "seed_cmyk.jpg", MakeJpeg(cmyk));
   cmyk.stored = JCS_YCCK;
   Save(dir, "seed_ycck.jpg", MakeJpeg(cmyk));
-  JpegSpec stored = rgb;
+  JpegRecipe stored = rgb;
   stored.stored = JCS_RGB;
   Save(dir, "seed_rgb_stored.jpg", MakeJpeg(stored));
   for (int orientation : {3, 6}) {

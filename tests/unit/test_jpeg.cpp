@@ -50,8 +50,8 @@ int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
 constexpr Rgb kRed{220, 30, 30}, kGreen{30, 200, 40}, kBlue{30, 40, 220}, kYellow{230, 220, 40};
 constexpr int kQuadW = 32, kQuadH = 16;
 
-JpegSpec Quadrants() {
-  JpegSpec s;
+JpegRecipe Quadrants() {
+  JpegRecipe s;
   s.width = kQuadW;
   s.height = kQuadH;
   for (int r = 0; r < kQuadH; ++r)
@@ -63,8 +63,8 @@ JpegSpec Quadrants() {
 }
 
 // A smooth picture that JPEG keeps well, with differing channels.
-JpegSpec Smooth(int w, int h) {
-  JpegSpec s;
+JpegRecipe Smooth(int w, int h) {
+  JpegRecipe s;
   s.width = w;
   s.height = h;
   for (int r = 0; r < h; ++r)
@@ -110,7 +110,7 @@ TEST(Jpeg, ReadsTheTopRowFirstWithChannelsInOrder) {
 }
 
 TEST(Jpeg, EveryCodingOfTheSamePictureReadsAlike) {
-  const JpegSpec base = Smooth(37, 21);  // not whole blocks, to reach the edge handling
+  const JpegRecipe base = Smooth(37, 21);  // not whole blocks, to reach the edge handling
   RgbImage reference;
   std::string reason;
   ASSERT_TRUE(Read(MakeJpeg(base), reference, &reason)) << reason;
@@ -123,11 +123,11 @@ TEST(Jpeg, EveryCodingOfTheSamePictureReadsAlike) {
             6);
   struct Case {
     const char* name;
-    JpegSpec spec;
+    JpegRecipe recipe;
     int tolerance;  // against the baseline file; 0 where only the entropy coding differs
   };
   std::vector<Case> cases;
-  JpegSpec s = base;
+  JpegRecipe s = base;
   s.progressive = true;
   cases.push_back({"progressive", s, 0});
   s = base;
@@ -145,7 +145,7 @@ TEST(Jpeg, EveryCodingOfTheSamePictureReadsAlike) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RgbImage img;
-    ASSERT_TRUE(Read(MakeJpeg(c.spec), img, &reason)) << reason;
+    ASSERT_TRUE(Read(MakeJpeg(c.recipe), img, &reason)) << reason;
     EXPECT_EQ(img.width, 37);
     EXPECT_EQ(img.height, 21);
     EXPECT_LE(MaxDifference(img.pixels, reference.pixels), c.tolerance);
@@ -153,7 +153,7 @@ TEST(Jpeg, EveryCodingOfTheSamePictureReadsAlike) {
 }
 
 TEST(Jpeg, GreyBecomesEqualChannels) {
-  JpegSpec grey;
+  JpegRecipe grey;
   grey.width = 16;
   grey.height = 8;
   grey.input = JCS_GRAYSCALE;
@@ -212,7 +212,7 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
     std::string name, bytes, reason;
   };
   std::vector<Case> cases;
-  JpegSpec cmyk = Smooth(16, 8);
+  JpegRecipe cmyk = Smooth(16, 8);
   cmyk.input = JCS_CMYK;
   cmyk.samples.assign(16 * 8 * 4, 90);
   cases.push_back({"CMYK", MakeJpeg(cmyk), "CMYK JPEG files are not supported"});
@@ -224,7 +224,7 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   cases.push_back({"cut right after the scan header", good.substr(0, sos + 14), "truncated"});
   cases.push_back({"cut in the middle of the scan", good.substr(0, (sos + good.size()) / 2), "truncated"});
   cases.push_back({"cut just before the end marker", good.substr(0, good.size() - 3), "truncated"});
-  JpegSpec progressive = Smooth(40, 24);
+  JpegRecipe progressive = Smooth(40, 24);
   progressive.progressive = true;
   const std::string prog = MakeJpeg(progressive);
   cases.push_back({"progressive, cut between scans", prog.substr(0, prog.size() * 3 / 4), "truncated"});
@@ -239,7 +239,7 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   cases.push_back({"tables but no picture", tablesOnly, "cannot be decoded"});
 
   // More scans than any real file has: each AC coefficient refined bit by bit (631 scans).
-  JpegSpec many;
+  JpegRecipe many;
   many.width = 8;
   many.height = 8;
   many.input = JCS_GRAYSCALE;
@@ -294,7 +294,7 @@ TEST(Jpeg, SizeIsCheckedAgainstTheLimitBeforeDecoding) {
 }
 
 TEST(Jpeg, APhotoOf12000By9000PixelsLoads) {
-  JpegSpec photo;
+  JpegRecipe photo;
   photo.width = 12000;
   photo.height = 9000;
   photo.input = JCS_GRAYSCALE;
@@ -345,7 +345,7 @@ TEST(Jpeg, WrittenFileKeepsEveryColourColumnAtQuality92) {
 }
 
 TEST(Jpeg, WritesAndReadsBackWithinATolerance) {
-  const JpegSpec smooth = Smooth(40, 24);
+  const JpegRecipe smooth = Smooth(40, 24);
   RgbImage img(40, 24);
   for (int r = 0; r < 24; ++r) std::copy_n(smooth.samples.begin() + 40 * 3 * r, 40 * 3, img.at(0, 23 - r));
   std::ostringstream out;

@@ -56,8 +56,8 @@ std::string Written(const RgbImage& img) {
   return out.str();
 }
 
-PngSpec Spec(int colorType, int depth, std::vector<uint8_t> samples) {
-  PngSpec s;
+PngRecipe Recipe(int colorType, int depth, std::vector<uint8_t> samples) {
+  PngRecipe s;
   s.width = 3;
   s.height = 2;
   s.colorType = colorType;
@@ -109,32 +109,32 @@ TEST(Png, WrittenFileHoldsTheTopRowFirstAsRgb) {
 TEST(Png, EveryKindBecomesEightBitRgbOverWhite) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngRecipe recipe;
     Rows expected;
   };
   std::vector<Case> cases;
-  cases.push_back({"grey 1-bit", Spec(PNG_COLOR_TYPE_GRAY, 1, {0xA0, 0x60}),
+  cases.push_back({"grey 1-bit", Recipe(PNG_COLOR_TYPE_GRAY, 1, {0xA0, 0x60}),
                    {{kWhite, Grey(0), kWhite}, {Grey(0), kWhite, kWhite}}});
-  cases.push_back({"grey 2-bit", Spec(PNG_COLOR_TYPE_GRAY, 2, {0x18, 0xE4}),
+  cases.push_back({"grey 2-bit", Recipe(PNG_COLOR_TYPE_GRAY, 2, {0x18, 0xE4}),
                    {{Grey(0), Grey(85), Grey(170)}, {Grey(255), Grey(170), Grey(85)}}});
-  cases.push_back({"grey 4-bit", Spec(PNG_COLOR_TYPE_GRAY, 4, {0x18, 0xF0, 0x03, 0xA0}),
+  cases.push_back({"grey 4-bit", Recipe(PNG_COLOR_TYPE_GRAY, 4, {0x18, 0xF0, 0x03, 0xA0}),
                    {{Grey(17), Grey(136), Grey(255)}, {Grey(0), Grey(51), Grey(170)}}});
-  cases.push_back({"grey 8-bit", Spec(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
+  cases.push_back({"grey 8-bit", Recipe(PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
                    {{Grey(0), Grey(100), Grey(255)}, {Grey(7), Grey(8), Grey(9)}}});
   // 0x12FF is 18.92 in 8 bits: rounding gives 19, dropping the low byte would give 18.
   cases.push_back({"grey 16-bit, rounded",
-                   Spec(PNG_COLOR_TYPE_GRAY, 16, {0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x01, 0x01, 0xFE, 0x01}),
+                   Recipe(PNG_COLOR_TYPE_GRAY, 16, {0x00, 0x00, 0x12, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x01, 0x01, 0xFE, 0x01}),
                    {{Grey(0), Grey(19), Grey(255)}, {Grey(128), Grey(1), Grey(253)}}});
   // Over white: v * a / 255 + 255 * (1 - a / 255), rounded.
   cases.push_back({"grey and alpha 8-bit",
-                   Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 255, 10, 0, 200, 128, 0, 128, 255, 128, 77, 255}),
+                   Recipe(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 255, 10, 0, 200, 128, 0, 128, 255, 128, 77, 255}),
                    {{Grey(10), kWhite, Grey(227)}, {Grey(127), kWhite, Grey(77)}}});
   cases.push_back({"grey and alpha 16-bit",
-                   Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16,
+                   Recipe(PNG_COLOR_TYPE_GRAY_ALPHA, 16,
                         {0x12, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00,
                          0xFF, 0xFF, 0x00, 0x00, 0x40, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF}),
                    {{Grey(19), kWhite, Grey(127)}, {kWhite, Grey(64), Grey(0)}}});
-  cases.push_back({"RGB 8-bit", Spec(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
+  cases.push_back({"RGB 8-bit", Recipe(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
                    {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{10, 11, 12}, {13, 14, 15}, {16, 17, 18}}}});
   std::vector<uint8_t> rgb16;
   for (int v : {0x12FF, 0x0000, 0xFFFF, 0x0101, 0x8080, 0xFE01, 0x0000, 0x0100, 0x0200,
@@ -142,10 +142,10 @@ TEST(Png, EveryKindBecomesEightBitRgbOverWhite) {
     rgb16.push_back(static_cast<uint8_t>(v >> 8));
     rgb16.push_back(static_cast<uint8_t>(v & 0xFF));
   }
-  cases.push_back({"RGB 16-bit, rounded", Spec(PNG_COLOR_TYPE_RGB, 16, rgb16),
+  cases.push_back({"RGB 16-bit, rounded", Recipe(PNG_COLOR_TYPE_RGB, 16, rgb16),
                    {{{19, 0, 255}, {1, 128, 253}, {0, 1, 2}}, {{255, 255, 0}, {32, 64, 96}, {1, 1, 2}}}});
   cases.push_back({"RGBA 8-bit",
-                   Spec(PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                   Recipe(PNG_COLOR_TYPE_RGB_ALPHA, 8,
                         {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 128, 10, 20, 30, 255, 0, 0, 0, 128, 200, 100, 50, 1}),
                    {{{255, 0, 0}, kWhite, {127, 127, 255}}, {{10, 20, 30}, Grey(127), {255, 254, 254}}}});
   std::vector<uint8_t> rgba16;
@@ -154,33 +154,33 @@ TEST(Png, EveryKindBecomesEightBitRgbOverWhite) {
     rgba16.push_back(static_cast<uint8_t>(v >> 8));
     rgba16.push_back(static_cast<uint8_t>(v & 0xFF));
   }
-  cases.push_back({"RGBA 16-bit", Spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, rgba16),
+  cases.push_back({"RGBA 16-bit", Recipe(PNG_COLOR_TYPE_RGB_ALPHA, 16, rgba16),
                    {{{255, 0, 0}, kWhite, {127, 127, 255}}, {Grey(19), Grey(127), kWhite}}});
 
-  PngSpec palette = Spec(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3, 2, 0});
+  PngRecipe palette = Recipe(PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3, 2, 0});
   palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 20, 30}};
   cases.push_back({"palette 8-bit", palette,
                    {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{10, 20, 30}, {0, 0, 255}, {255, 0, 0}}}});
   palette.paletteAlpha = {255, 0, 128};  // shorter than the palette: entry 3 stays opaque
   cases.push_back({"palette 8-bit with tRNS", palette,
                    {{{255, 0, 0}, kWhite, {127, 127, 255}}, {{10, 20, 30}, {127, 127, 255}, {255, 0, 0}}}});
-  PngSpec smallPalette = Spec(PNG_COLOR_TYPE_PALETTE, 2, {0x18, 0xF0});
+  PngRecipe smallPalette = Recipe(PNG_COLOR_TYPE_PALETTE, 2, {0x18, 0xF0});
   smallPalette.palette = {{1, 2, 3}, {40, 50, 60}, {70, 80, 90}, {200, 210, 220}};
   cases.push_back({"palette 2-bit", smallPalette,
                    {{{1, 2, 3}, {40, 50, 60}, {70, 80, 90}}, {{200, 210, 220}, {200, 210, 220}, {1, 2, 3}}}});
-  PngSpec greyKey = Spec(PNG_COLOR_TYPE_GRAY, 8, {50, 51, 0, 255, 50, 49});
+  PngRecipe greyKey = Recipe(PNG_COLOR_TYPE_GRAY, 8, {50, 51, 0, 255, 50, 49});
   greyKey.hasKey = true;
   greyKey.key.gray = 50;
   cases.push_back({"grey with a transparent value", greyKey,
                    {{kWhite, Grey(51), Grey(0)}, {kWhite, kWhite, Grey(49)}}});
-  PngSpec rgbKey = Spec(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4, 0, 0, 0, 9, 9, 9, 1, 2, 3, 3, 2, 1});
+  PngRecipe rgbKey = Recipe(PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4, 0, 0, 0, 9, 9, 9, 1, 2, 3, 3, 2, 1});
   rgbKey.hasKey = true;
   rgbKey.key.red = 1;
   rgbKey.key.green = 2;
   rgbKey.key.blue = 3;
   cases.push_back({"RGB with a transparent colour", rgbKey,
                    {{kWhite, {1, 2, 4}, {0, 0, 0}}, {{9, 9, 9}, kWhite, {3, 2, 1}}}});
-  PngSpec rgb16Key = Spec(PNG_COLOR_TYPE_RGB, 16, rgb16);
+  PngRecipe rgb16Key = Recipe(PNG_COLOR_TYPE_RGB, 16, rgb16);
   rgb16Key.hasKey = true;
   rgb16Key.key.red = 0x12FF;
   rgb16Key.key.green = 0x0000;
@@ -191,9 +191,9 @@ TEST(Png, EveryKindBecomesEightBitRgbOverWhite) {
   for (const Case& c : cases)
     for (bool interlaced : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ""));
-      PngSpec spec = c.spec;
-      spec.interlaced = interlaced;
-      const std::string file = MakePng(spec);
+      PngRecipe recipe = c.recipe;
+      recipe.interlaced = interlaced;
+      const std::string file = MakePng(recipe);
       ASSERT_FALSE(file.empty());
       RgbImage img;
       std::string reason;
@@ -206,17 +206,17 @@ TEST(Png, InterlacedFilesReadLikePlainOnes) {
   // Large enough for every Adam7 pass to hold pixels, odd so the passes end unevenly.
   for (int colorType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA}) {
     SCOPED_TRACE("colour type " + std::to_string(colorType));
-    PngSpec spec;
-    spec.width = 13;
-    spec.height = 11;
-    spec.colorType = colorType;
-    spec.samples.resize(PngRowBytes(spec) * spec.height);
-    for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 29 + 7);
+    PngRecipe recipe;
+    recipe.width = 13;
+    recipe.height = 11;
+    recipe.colorType = colorType;
+    recipe.samples.resize(PngRowBytes(recipe) * recipe.height);
+    for (size_t i = 0; i < recipe.samples.size(); ++i) recipe.samples[i] = static_cast<uint8_t>(i * 29 + 7);
     RgbImage plain, interlaced;
     std::string reason;
-    ASSERT_TRUE(Read(MakePng(spec), plain, &reason)) << reason;
-    spec.interlaced = true;
-    ASSERT_TRUE(Read(MakePng(spec), interlaced, &reason)) << reason;
+    ASSERT_TRUE(Read(MakePng(recipe), plain, &reason)) << reason;
+    recipe.interlaced = true;
+    ASSERT_TRUE(Read(MakePng(recipe), interlaced, &reason)) << reason;
     EXPECT_EQ(interlaced.width, 13);
     EXPECT_EQ(interlaced.height, 11);
     EXPECT_TRUE(plain.pixels == interlaced.pixels);
@@ -227,15 +227,15 @@ namespace {
 
 // A 6 x 4 RGB file and its chunks, to damage one part at a time.
 struct Damage {
-  PngSpec spec;
+  PngRecipe recipe;
   std::string good;
   std::vector<PngChunk> chunks;
   Damage() {
-    spec.width = 6;
-    spec.height = 4;
-    spec.samples.resize(PngRowBytes(spec) * spec.height);
-    for (size_t i = 0; i < spec.samples.size(); ++i) spec.samples[i] = static_cast<uint8_t>(i * 13);
-    good = MakePng(spec);
+    recipe.width = 6;
+    recipe.height = 4;
+    recipe.samples.resize(PngRowBytes(recipe) * recipe.height);
+    for (size_t i = 0; i < recipe.samples.size(); ++i) recipe.samples[i] = static_cast<uint8_t>(i * 13);
+    good = MakePng(recipe);
     chunks = SplitPng(good);
   }
   size_t Index(const std::string& type) const {
@@ -286,7 +286,7 @@ TEST(Png, RefusesDamagedFilesWithAReasonAndLeavesThePictureAlone) {
   cases.push_back({"CRC error in an ancillary chunk", JoinPng(withText, false), "CRC"});
 
   // The same samples squeezed into fewer rows: IHDR promises 4 rows, IDAT holds 2.
-  PngSpec two = d.spec;
+  PngRecipe two = d.recipe;
   two.height = 2;
   two.samples.resize(PngRowBytes(two) * 2);
   std::vector<PngChunk> shortIdat = SplitPng(MakePng(two));

@@ -25,6 +25,7 @@ class PaintingTexture {
   void Draw() const;
 
  private:
+  void BindTexture();  // made at first use; current context
   void UpdateZoomed(const uint8_t* rgb, int picW, int picH, const View& view);
 
   unsigned texture_ = 0;

@@ -17,6 +17,10 @@ constexpr size_t kMaxQueued = 4096;
 // Below this many rows of queued work, one thread fills it (a mouse dab): waking the
 // others would cost more than it saves.
 constexpr int kMinRowsPerBand = 48;
+// A batch's rims stay within 32-bit indices; only absurd rims come near.
+constexpr size_t kMaxRimFloats = size_t{1} << 28;
+
+enum QueuedFlags : uint8_t { kDepthTest = 1, kDisc = 2, kThroughCentre = 4 };
 
 // The view's projection maps z to window depth (1 - z) / 2: a larger z lies nearer.
 double WindowDepth(float z) { return (1.0 - static_cast<double>(z)) * 0.5; }
@@ -49,7 +53,10 @@ Canvas::~Canvas() { WaitForBackground(); }
 
 void Canvas::Batch::Clear() {
   queue.clear();
+  polygons.clear();
   vertices.clear();
+  rims.clear();
+  lastRim = Rim();
   for (std::vector<uint32_t>& band : bands) band.clear();
   area = PixelRect();
 }
@@ -170,35 +177,42 @@ void Canvas::SetLineWidth(float width) { lineWidth_ = width; }
 
 double* Canvas::BeginPolygon(int count, const DepthPlane& depth) {
   if (queued_.queue.size() >= kMaxQueued) Flush();
-  Queued q;
-  q.firstVertex = queued_.vertices.size();
-  q.shape.count = count;
-  std::copy(color_, color_ + 4, q.shape.rgba);
-  q.shape.depth = depth;
-  q.shape.depthTest = depthTest_;
-  queued_.queue.push_back(q);
+  Polygon polygon;
+  polygon.depth = depth;
+  polygon.first = queued_.vertices.size();
+  polygon.count = count;
+  queued_.polygons.push_back(polygon);
   queued_.vertices.resize(queued_.vertices.size() + 2 * static_cast<size_t>(count));
-  return &queued_.vertices[q.firstVertex];
+  return &queued_.vertices[polygon.first];
 }
 
 void Canvas::EndPolygon() {
-  Queued& q = queued_.queue.back();
-  q.shape.xy = &queued_.vertices[q.firstVertex];
-  if (!PreparePolygon(q.shape)) {
-    queued_.vertices.resize(q.firstVertex);
-    queued_.queue.pop_back();
+  const Polygon& polygon = queued_.polygons.back();
+  RasterPrimitive p;
+  p.xy = &queued_.vertices[polygon.first];
+  p.count = polygon.count;
+  if (!PreparePolygon(p)) {
+    queued_.vertices.resize(polygon.first);
+    queued_.polygons.pop_back();
     return;
   }
-  q.shape.xy = nullptr;  // the vector may move before it is filled
-  const RasterPrimitive& p = q.shape;
+  Queued q;
+  q.first = static_cast<uint32_t>(queued_.polygons.size() - 1);
+  std::copy(color_, color_ + 4, q.rgba);
+  q.flags = depthTest_ ? kDepthTest : 0;
+  Queue(q, p.xmin, p.xmax, p.ymin, p.ymax);
+}
+
+void Canvas::Queue(const Queued& q, double xmin, double xmax, double ymin, double ymax) {
+  queued_.queue.push_back(q);
   if (!queued_.bands.empty() && height_ > 0) {
     const uint32_t index = static_cast<uint32_t>(queued_.queue.size() - 1);
-    const int first = BandOf(ClampInt(std::floor(p.ymin) - 1, 0, height_ - 1));
-    const int last = BandOf(ClampInt(std::ceil(p.ymax) + 1, 0, height_ - 1));
-    for (int b = first; b <= last; ++b) queued_.bands[b].push_back(index);
+    const int last = BandOf(ClampInt(std::ceil(ymax) + 1, 0, height_ - 1));
+    for (int b = BandOf(ClampInt(std::floor(ymin) - 1, 0, height_ - 1)); b <= last; ++b)
+      queued_.bands[b].push_back(index);
   }
-  queued_.area.Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
-                    ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
+  queued_.area.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
+                    ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
 }
 
 void Canvas::Point(float x, float y, float z) {
@@ -236,34 +250,96 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
   int n = rimCount;
   const bool closed = rimXY[0] == rimXY[2 * (n - 1)] && rimXY[1] == rimXY[2 * (n - 1) + 1];
   if (closed) --n;
-  const int count = closed ? n : n + 1;
-  if (count < 3) return;
-  double* out = BeginPolygon(count, DepthPlane{WindowDepth(z), 0, 0});
+  if ((closed ? n : n + 1) < 3) return;
+  const size_t floats = 2 * static_cast<size_t>(n);
+  if (queued_.queue.size() >= kMaxQueued || queued_.rims.size() + floats > kMaxRimFloats) Flush();
+  if (floats > kMaxRimFloats) return;
+
+  Batch& batch = queued_;
+  Rim& rim = batch.lastRim;
+  if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() ||
+      !std::equal(rimXY, rimXY + floats, batch.rims.begin() + static_cast<std::ptrdiff_t>(rim.first))) {
+    rim.first = static_cast<uint32_t>(batch.rims.size());
+    rim.count = static_cast<uint32_t>(n);
+    batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);
+    rim.xmin = rim.xmax = rimXY[0];
+    rim.ymin = rim.ymax = rimXY[1];
+    rim.finite = true;
+    for (int i = 0; i < n; ++i) {
+      const float x = rimXY[2 * i], y = rimXY[2 * i + 1];
+      rim.finite = rim.finite && std::isfinite(x) && std::isfinite(y);
+      rim.xmin = std::min(rim.xmin, x);
+      rim.xmax = std::max(rim.xmax, x);
+      rim.ymin = std::min(rim.ymin, y);
+      rim.ymax = std::max(rim.ymax, y);
+    }
+  }
+  if (!rim.finite) return;
+  // Float sums and the snapping both keep order, so the extreme rim offsets give the
+  // extreme vertices.
+  double xmin = Window(cx + rim.xmin), xmax = Window(cx + rim.xmax);
+  double ymin = Window(cy + rim.ymin), ymax = Window(cy + rim.ymax);
   if (!closed) {
-    *out++ = Window(cx);
-    *out++ = Window(cy);
+    const double x = Window(cx), y = Window(cy);
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
   }
-  for (int i = 0; i < n; ++i) {
-    *out++ = Window(cx + rimXY[2 * i]);
-    *out++ = Window(cy + rimXY[2 * i + 1]);
-  }
-  EndPolygon();
+  if (!std::isfinite(xmin + xmax + ymin + ymax)) return;
+
+  Queued q;
+  q.cx = cx;
+  q.cy = cy;
+  q.z = z;
+  q.first = rim.first;
+  q.count = rim.count;
+  std::copy(color_, color_ + 4, q.rgba);
+  q.flags = kDisc | (closed ? 0 : kThroughCentre) | (depthTest_ ? kDepthTest : 0);
+  Queue(q, xmin, xmax, ymin, ymax);
 }
 
-void Canvas::FillBand(const Batch& batch, int rowBegin, int rowEnd) {
+bool Canvas::ShapeOf(const Batch& batch, const Queued& q, std::vector<double>& scratch, RasterPrimitive& p) {
+  std::copy(q.rgba, q.rgba + 4, p.rgba);
+  p.depthTest = (q.flags & kDepthTest) != 0;
+  if (!(q.flags & kDisc)) {
+    const Polygon& polygon = batch.polygons[q.first];
+    p.depth = polygon.depth;
+    p.xy = batch.vertices.data() + polygon.first;
+    p.count = polygon.count;
+    return PreparePolygon(p);
+  }
+  p.depth = DepthPlane{WindowDepth(q.z), 0, 0};
+  const bool throughCentre = (q.flags & kThroughCentre) != 0;
+  const size_t count = q.count + (throughCentre ? 1 : 0);
+  if (scratch.size() < 2 * count) scratch.resize(2 * count);
+  double* out = scratch.data();
+  if (throughCentre) {
+    *out++ = Window(q.cx);
+    *out++ = Window(q.cy);
+  }
+  const float* rim = batch.rims.data() + q.first;
+  for (size_t i = 0; i < q.count; ++i) {
+    *out++ = Window(q.cx + rim[2 * i]);
+    *out++ = Window(q.cy + rim[2 * i + 1]);
+  }
+  p.xy = scratch.data();
+  p.count = static_cast<int>(count);
+  return PreparePolygon(p);
+}
+
+void Canvas::FillAll(const Batch& batch) {
   RasterTarget target;
   target.rgb = rgb_.data();
   target.depth = depth_.data();
   target.width = width_;
   target.height = height_;
-  target.rowBegin = rowBegin;
-  target.rowEnd = rowEnd;
-  const double* vertices = batch.vertices.data();
+  target.rowBegin = 0;
+  target.rowEnd = height_;
+  std::vector<double> scratch;
   for (const Queued& q : batch.queue) {
-    if (q.shape.ymax < rowBegin || q.shape.ymin > rowEnd) continue;
-    RasterPrimitive p = q.shape;
-    p.xy = vertices + q.firstVertex;
-    FillPolygon(target, p);
+    RasterPrimitive p;
+    if (ShapeOf(batch, q, scratch, p)) FillPolygon(target, p);
   }
 }
 
@@ -276,12 +352,10 @@ void Canvas::FillListed(const Batch& batch, int band) {
   target.height = height_;
   target.rowBegin = static_cast<int>(static_cast<long long>(height_) * band / n);
   target.rowEnd = static_cast<int>(static_cast<long long>(height_) * (band + 1) / n);
-  const double* vertices = batch.vertices.data();
+  std::vector<double> scratch;
   for (uint32_t index : batch.bands[band]) {
-    const Queued& q = batch.queue[index];
-    RasterPrimitive p = q.shape;
-    p.xy = vertices + q.firstVertex;
-    FillPolygon(target, p);
+    RasterPrimitive p;
+    if (ShapeOf(batch, batch.queue[index], scratch, p)) FillPolygon(target, p);
   }
 }
 
@@ -296,7 +370,7 @@ void Canvas::Flush() {
   const int rows = area.y1 - area.y0;
   WaitForBackground();
   if (!workers_ || rows < 2 * kMinRowsPerBand) {
-    FillBand(queued_, 0, height_);
+    FillAll(queued_);
     queued_.Clear();
     return;
   }

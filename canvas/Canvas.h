@@ -72,13 +72,34 @@ class Canvas : public PaintSurface {
   void Flush() override;
 
  private:
+  // A queued primitive, kept small: the owner writes one for every disc. A polygon
+  // (point or line) has its depth and snapped vertices in the batch's polygon list; a
+  // disc is its centre, depth and a rim shared with the discs before it, and the filling
+  // thread makes its vertices.
   struct Queued {
-    RasterPrimitive shape;  // xy is set when it is filled
-    size_t firstVertex;
+    float cx = 0, cy = 0, z = 0;  // a disc's centre and depth, picture coordinates
+    uint32_t first = 0;           // a disc's first rim coordinate, or the polygon's index
+    uint32_t count = 0;           // a disc's rim vertices
+    uint8_t rgba[4] = {0, 0, 0, 255};
+    uint8_t flags = 0;            // kDepthTest | kDisc | kThroughCentre
+  };
+  struct Polygon {
+    DepthPlane depth;
+    size_t first = 0;  // first vertex
+    int count = 0;
+  };
+  // The rim last added to a batch, so the discs of one stroke share it.
+  struct Rim {
+    uint32_t first = 0, count = 0;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool finite = false;
   };
   struct Batch {
     std::vector<Queued> queue;
+    std::vector<Polygon> polygons;
     std::vector<double> vertices;
+    std::vector<float> rims;
+    Rim lastRim;
     // With workers: for each band of rows, the queue indices of what reaches it, so a
     // worker walks only its own primitives.
     std::vector<std::vector<uint32_t>> bands;
@@ -90,7 +111,12 @@ class Canvas : public PaintSurface {
   double* BeginPolygon(int count, const DepthPlane& depth);
   // Measures the polygon just begun; drops it when it covers nothing.
   void EndPolygon();
-  void FillBand(const Batch& batch, int rowBegin, int rowEnd);
+  // Queues q with its window bounds, listing it for the bands and the changed area.
+  void Queue(const Queued& q, double xmin, double xmax, double ymin, double ymax);
+  // Makes a queued primitive's polygon (vertices in `scratch` for a disc); false when it
+  // covers nothing.
+  static bool ShapeOf(const Batch& batch, const Queued& q, std::vector<double>& scratch, RasterPrimitive& p);
+  void FillAll(const Batch& batch);
   void FillListed(const Batch& batch, int band);
   // The band (of the workers' fixed bands) holding row y.
   int BandOf(int y) const;

@@ -2,12 +2,15 @@
 #include <cstddef>
 
 #include "analysis/ImageAnalysis.h"
+#include "analysis/ParallelRows.h"
 
 void ThresholdEdges(const float* magnitude, float threshold, uint8_t* edges, int w, int h) {
   if (w <= 0 || h <= 0) return;
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t v = magnitude[i] > threshold ? 255 : 0;
-    edges[3 * i] = edges[3 * i + 1] = edges[3 * i + 2] = v;
-  }
+  const size_t stride = static_cast<size_t>(w);
+  ParallelRows(h, [&](int begin, int end) {
+    for (size_t i = begin * stride; i < end * stride; ++i) {
+      const uint8_t v = magnitude[i] > threshold ? 255 : 0;
+      edges[3 * i] = edges[3 * i + 1] = edges[3 * i + 2] = v;
+    }
+  });
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/ImageAnalysis.h"
+#include "analysis/ParallelRows.h"
 
 namespace {
 
@@ -57,15 +58,17 @@ void ComputeGradient(float* directionX, float* directionY, float* magnitude, con
   if (w <= 0 || h <= 0) return;
   const FloatMap m{map, w};
   const size_t stride = static_cast<size_t>(w);
-  for (int y = 0; y < h; ++y) {
-    if (y == 0 || y == h - 1) {
-      for (int x = 0; x < w; ++x) StoreBorderPixel(x, y, m, h, directionX, directionY, magnitude);
-      continue;
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      if (y == 0 || y == h - 1) {
+        for (int x = 0; x < w; ++x) StoreBorderPixel(x, y, m, h, directionX, directionY, magnitude);
+        continue;
+      }
+      StoreBorderPixel(0, y, m, h, directionX, directionY, magnitude);
+      if (w > 1) StoreBorderPixel(w - 1, y, m, h, directionX, directionY, magnitude);
+      const size_t row = y * stride;
+      SobelRow(map + row - stride, map + row, map + row + stride, w, directionX + row,
+               directionY + row, magnitude + row);
     }
-    StoreBorderPixel(0, y, m, h, directionX, directionY, magnitude);
-    if (w > 1) StoreBorderPixel(w - 1, y, m, h, directionX, directionY, magnitude);
-    const size_t row = y * stride;
-    SobelRow(map + row - stride, map + row, map + row + stride, w, directionX + row,
-             directionY + row, magnitude + row);
-  }
+  });
 }

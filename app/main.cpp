@@ -14,6 +14,7 @@
 #include "app/PainterUI.h"
 #include "canvas/LargePages.h"
 #include "document/PaintDocument.h"
+#include "analysis/ParallelRows.h"
 #include "paint/Random.h"
 #include "views/PaintView.h"
 
@@ -41,7 +42,9 @@ int main(int, char** argv) {
   fl_open_display();  // the dialogs measure their labels in the user's font
   PainterUI* ui = new PainterUI(*document);
   document->SetHost(ui);
-  ui->paintView->SetThreads(NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0);
+  const int threads = NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0;
+  SetParallelThreads(threads);
+  ui->paintView->SetThreads(threads);
   Fl::visual(FL_DOUBLE | FL_INDEX);
   ui->Show();
   return Fl::run();

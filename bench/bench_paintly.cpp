@@ -14,6 +14,7 @@
 #include "brushes/BrushSettings.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
+#include "analysis/ParallelRows.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {{512, 512}, {1024, 768}, {2048, 1536}};
 
+  SetParallelThreads(threads);
   for (const Size& size : sizes) {
     BrushSettings brushSettings;
     PaintDocument doc;

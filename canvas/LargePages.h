@@ -7,3 +7,9 @@
 #pragma once
 
 void UseLargePages(char** argv);
+
+// Keeps freed picture-sized buffers (up to 32 MiB) in the heap for the next ones, instead
+// of returning them to the system: each fresh page costs a fault and a zeroing, which on
+// a virtual machine took a sixth of a short batch run. For a process that makes and drops
+// such buffers in turn; it may hold that much more memory between them.
+void ReuseFreedMemory();

@@ -79,6 +79,7 @@ int PaintMany(const BatchRun& run) {
 
 int main(int argc, char** argv) {
   UseLargePages(argv);
+  ReuseFreedMemory();
   BatchRun run;
   const BatchParse parsed = ParseBatchOptions(argc, argv, run);
   std::fputs(parsed.out.c_str(), stdout);

@@ -1,0 +1,14 @@
+// ParallelRows: runs a row-by-row job on the process's worker count. The rows 0 .. rows-1
+// are cut into one contiguous block a thread; job(begin, end) must touch only its own
+// rows' output, so the result is the same for every thread count. The calling thread
+// takes the first block; small jobs run on it alone.
+#pragma once
+
+#include <functional>
+
+// Threads the picture-wide passes use; 0 or less means every core (the default).
+void SetParallelThreads(int threads);
+int ParallelThreads();
+
+// minRows: the fewest rows worth a thread of their own.
+void ParallelRows(int rows, const std::function<void(int begin, int end)>& job, int minRows = 64);

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "analysis/ImageAnalysis.h"
+#include "analysis/ParallelRows.h"
 
 namespace {
 
@@ -209,4 +211,38 @@ TEST(Analysis, OneRowOrOneColumnUsesTheAxisThatExists) {
   Gradient dot = GradientOf({5}, 1, 1);
   EXPECT_EQ(dot.mag[0], 0);
   EXPECT_TRUE(std::isnan(dot.dx[0]) && std::isnan(dot.dy[0]));
+}
+
+TEST(Analysis, EveryThreadCountGivesTheSameMaps) {
+  // Tall enough that the passes are cut into several blocks of rows.
+  const int w = 97, h = 333;
+  const size_t n = static_cast<size_t>(w) * h;
+  std::mt19937 random(5);
+  std::vector<uint8_t> rgb(n * 3);
+  for (uint8_t& v : rgb) v = static_cast<uint8_t>(random() % 256);
+  struct Maps {
+    std::vector<uint8_t> luminance, edges;
+    std::vector<float> blurred;
+    Gradient gradient;
+  };
+  const auto mapsWith = [&](int threads) {
+    SetParallelThreads(threads);
+    Maps m{std::vector<uint8_t>(n), std::vector<uint8_t>(n * 3), std::vector<float>(n), {}};
+    ComputeLuminance(rgb.data(), w, h, m.luminance.data());
+    BlurLuminance(m.blurred.data(), m.luminance.data(), w, h);
+    m.gradient = GradientOf(m.blurred, w, h);
+    ThresholdEdges(m.gradient.mag.data(), 20.0f, m.edges.data(), w, h);
+    return m;
+  };
+  const Maps one = mapsWith(1);
+  for (int threads : {2, 3, 5}) {
+    const Maps many = mapsWith(threads);
+    EXPECT_EQ(many.luminance, one.luminance) << threads;
+    EXPECT_EQ(many.blurred, one.blurred) << threads;
+    EXPECT_EQ(0, std::memcmp(many.gradient.dx.data(), one.gradient.dx.data(), n * sizeof(float))) << threads;
+    EXPECT_EQ(0, std::memcmp(many.gradient.dy.data(), one.gradient.dy.data(), n * sizeof(float))) << threads;
+    EXPECT_EQ(many.gradient.mag, one.gradient.mag) << threads;
+    EXPECT_EQ(many.edges, one.edges) << threads;
+  }
+  SetParallelThreads(0);
 }

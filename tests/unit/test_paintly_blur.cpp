@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "analysis/ParallelRows.h"
 #include "paintly/ReferenceBlur.h"
 
 namespace {
@@ -147,3 +149,19 @@ TEST(ReferenceBlur, HugeSigmaFinishes) {
 }
 
 }  // namespace
+
+TEST(ReferenceBlur, EveryThreadCountGivesTheSameBits) {
+  // Tall enough to be cut into blocks of rows; each block starts its own ring of rows.
+  const int w = 31, h = 301;
+  const std::vector<uint8_t> src = Pattern(w, h);
+  for (float sigma : {1.0f, 4.0f}) {
+    SetParallelThreads(1);
+    const std::vector<float> one = Blur(src, w, h, sigma);
+    for (int threads : {2, 3, 4}) {
+      SetParallelThreads(threads);
+      EXPECT_EQ(0, std::memcmp(Blur(src, w, h, sigma).data(), one.data(), one.size() * sizeof(float)))
+          << threads << " threads, sigma " << sigma;
+    }
+  }
+  SetParallelThreads(0);
+}

@@ -11,9 +11,10 @@
 
 namespace {
 constexpr uint32_t kClearedDepth = 0xffffff;
-// A full queue is filled at once: it bounds memory for huge passes, and is large enough
-// that waking the threads costs little against the work.
-constexpr size_t kMaxQueued = 4096;
+// A full queue is filled at once: it bounds memory for huge passes (a few MiB), and is
+// large enough that waking the threads costs little against the work, even for tiny
+// discs on a virtual machine, where a wake-up is slow.
+constexpr size_t kMaxQueued = 65536;
 // Below this many rows of queued work, one thread fills it (a mouse dab): waking the
 // others would cost more than it saves.
 constexpr int kMinRowsPerBand = 48;

@@ -47,14 +47,16 @@ TEST_F(CanvasTest, PointIsASquareOfItsSizeAroundTheTarget) {
 }
 
 // A scene of every primitive kind, translucent and overlapping, some across the band
-// boundaries of any thread count. Tall enough that full batches are filled by the
-// background threads in bands.
+// boundaries of any thread count; discs with closed and open rims, shared by runs of
+// discs and changing. Tall enough, and with enough primitives, that full batches are
+// filled by the background threads in bands while the next is queued.
 void DrawScene(Canvas& c, bool flushEach) {
   const uint8_t c1[4] = {200, 40, 10, 255}, c2[4] = {10, 90, 250, 128}, c3[4] = {90, 250, 30, 77};
-  const float rim[] = {9, 0, 0, 9, -9, 0, 0, -9, 9, 0};
+  const float closedRim[] = {9, 0, 0, 9, -9, 0, 0, -9, 9, 0};
+  const float openRim[] = {5, -1, 4, 4, -2, 6};
   c.SetDepthTest(true);
   c.ClearDepth();
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     c.SetColor(i % 3 == 0 ? c1 : i % 3 == 1 ? c2 : c3);
     const float x = static_cast<float>((i * 37) % 64), y = static_cast<float>((i * 53) % 200);
     const float z = static_cast<float>((i * 7) % 11) / 11.0f;
@@ -62,7 +64,10 @@ void DrawScene(Canvas& c, bool flushEach) {
     c.Line(x, y, z, 63 - x, y + 0.5f * (i % 9), 1 - z);
     c.SetPointSize(static_cast<float>(1 + i % 7));
     c.Point(y, x * 0.7f, z);
-    c.Disc(x + 0.3f, y + 0.6f, z, rim, 5);
+    if ((i / 50) % 2 == 0)
+      c.Disc(x + 0.3f, y + 0.6f, z, closedRim, 5);
+    else
+      c.Disc(x + 0.3f, y + 0.6f, z, openRim, 3);
     if (flushEach && i % 100 == 0) c.Flush();
   }
   c.SetDepthTest(false);

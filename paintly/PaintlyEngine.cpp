@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/ParallelRows.h"
 #include "paint/ClipLength.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyGrid.h"
@@ -14,6 +15,11 @@
 #include "paintly/StrokeTrace.h"
 
 namespace {
+// Cells whose errors are scanned ahead at a time (a chunk of whole columns).
+constexpr size_t kCellsScannedAhead = 1 << 15;
+// Rows of cells worth a thread of their own.
+constexpr int kMinCellRowsPerThread = 8;
+
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -128,9 +134,24 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   const std::vector<CellBand> colBands = CellBands(side, w);
   const std::vector<CellBand> rowBands = CellBands(side, h);
   const double cellCount = static_cast<double>(colBands.size()) * static_cast<double>(rowBands.size());
-  for (const CellBand& cols : colBands) {
-    for (const CellBand& rows : rowBands) {
-      const CellScan cell = ScanCell(im.painting, im.reference, w, cols, rows);
+  // The cells' errors read only the previous layer's painting, so a chunk of columns is
+  // scanned ahead on every core; the strokes then follow one by one in cell order.
+  const size_t rowCount = rowBands.size();
+  const size_t chunkCols = std::max<size_t>(1, kCellsScannedAhead / std::max<size_t>(1, rowCount));
+  std::vector<CellScan> scans;
+  for (size_t c0 = 0; c0 < colBands.size(); c0 += chunkCols) {
+    const size_t c1 = std::min(colBands.size(), c0 + chunkCols);
+    scans.resize((c1 - c0) * rowCount);
+    ParallelRows(
+        static_cast<int>(rowCount),
+        [&](int begin, int end) {
+          for (size_t c = c0; c < c1; ++c)
+            for (int r = begin; r < end; ++r)
+              scans[(c - c0) * rowCount + r] = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
+        },
+        kMinCellRowsPerThread);
+    for (size_t i = 0; i < scans.size(); ++i) {
+      const CellScan& cell = scans[i];
       ++st.cells;
       if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);

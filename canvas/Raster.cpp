@@ -4,6 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr uint32_t kFarDepth = 0xffffff;
 
@@ -52,24 +56,12 @@ struct SpanFill {
     constDepth = QuantizeDepth(p.depth.d0);
   }
 
-  void operator()(int row, int x0, int x1) const {
-    uint8_t* px = t.rgb + (static_cast<size_t>(row) * t.width + x0) * 3;
-    uint32_t* dp = kDepth ? t.depth + static_cast<size_t>(row) * t.width + x0 : nullptr;
-    const double yc = row + 0.5;
-    // Locals, so the byte stores (which may alias anything) do not force reloads.
-    const uint32_t r = this->r, g = this->g, b = this->b, ia = this->ia, sr = this->sr, sg = this->sg,
-                   sb = this->sb, constDepth = this->constDepth;
-    const DepthPlane depth = p.depth;
-    for (int x = x0; x < x1; ++x, px += 3) {
-      if (kDepth) {
-        uint32_t d = constDepth;
-        if (!kConstDepth) d = QuantizeDepth(depth.d0 + depth.dx * (x + 0.5) + depth.dy * yc);
-        if (!(d < *dp)) {
-          ++dp;
-          continue;
-        }
-        *dp++ = d;
-      }
+  // The colour work, copied into locals so the byte stores (which may alias anything) do
+  // not force reloads.
+  struct Colour {
+    uint32_t r, g, b, ia, sr, sg, sb;
+    // One fragment that passed the depth test, or needs none.
+    inline void Paint(uint8_t* px) const {
       if (kOpaque) {
         px[0] = static_cast<uint8_t>(r);
         px[1] = static_cast<uint8_t>(g);
@@ -79,6 +71,51 @@ struct SpanFill {
         px[1] = static_cast<uint8_t>(std::min<uint32_t>(255, sg + MulNorm(px[1], ia)));
         px[2] = static_cast<uint8_t>(std::min<uint32_t>(255, sb + MulNorm(px[2], ia)));
       }
+    }
+  };
+
+  void operator()(int row, int x0, int x1) const {
+    const Colour colour{r, g, b, ia, sr, sg, sb};
+    const uint32_t constDepth = this->constDepth;
+    uint8_t* px = t.rgb + (static_cast<size_t>(row) * t.width + x0) * 3;
+    uint32_t* dp = kDepth ? t.depth + static_cast<size_t>(row) * t.width + x0 : nullptr;
+    const double yc = row + 0.5;
+    const DepthPlane depth = p.depth;
+    int x = x0;
+#if defined(__SSE2__)
+    if (kDepth && kConstDepth) {
+      // Four depths at a time: where a stroke's disc overlaps the one before it, whole
+      // groups fail (or pass) together, so most groups need no per-pixel decision.
+      // Depths are below 2^24, so the signed compare is exact.
+      const __m128i d4 = _mm_set1_epi32(static_cast<int>(constDepth));
+      for (; x + 4 <= x1; x += 4, px += 12, dp += 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+        const int pass = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(old, d4)));
+        if (pass == 0) continue;
+        if (pass == 15) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), d4);
+          for (int k = 0; k < 4; ++k) colour.Paint(px + 3 * k);
+          continue;
+        }
+        for (int k = 0; k < 4; ++k)
+          if (pass & (1 << k)) {
+            dp[k] = constDepth;
+            colour.Paint(px + 3 * k);
+          }
+      }
+    }
+#endif
+    for (; x < x1; ++x, px += 3) {
+      if (kDepth) {
+        uint32_t d = constDepth;
+        if (!kConstDepth) d = QuantizeDepth(depth.d0 + depth.dx * (x + 0.5) + depth.dy * yc);
+        if (!(d < *dp)) {
+          ++dp;
+          continue;
+        }
+        *dp++ = d;
+      }
+      colour.Paint(px);
     }
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -53,18 +54,15 @@ Canvas::Canvas() = default;
 Canvas::~Canvas() { WaitForBackground(); }
 
 void Canvas::Batch::Clear() {
-  queue.clear();
-  polygons.clear();
+  runs.clear();
+  centres.clear();
   vertices.clear();
   rims.clear();
   lastRim = Rim();
-  for (std::vector<uint32_t>& band : bands) band.clear();
-  area = PixelRect();
-}
-
-int Canvas::BandOf(int y) const {
-  const int n = static_cast<int>(queued_.bands.size());
-  return static_cast<int>(static_cast<long long>(y) * n / height_);
+  primitives = 0;
+  rowLow = std::numeric_limits<float>::infinity();
+  rowHigh = -std::numeric_limits<float>::infinity();
+  std::fill(areas.begin(), areas.end(), PixelRect());
 }
 
 bool Canvas::Create(int w, int h, std::string* error) {
@@ -104,9 +102,9 @@ void Canvas::SetThreads(int threads) {
   if (this->threads() == threads) return;
   Sync();
   workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
-  const size_t bands = threads > 1 ? static_cast<size_t>(threads) : 0;
-  queued_.bands.assign(bands, {});
-  background_.bands.assign(bands, {});
+  const size_t bands = static_cast<size_t>(std::max(1, threads));
+  queued_.areas.assign(bands, PixelRect());
+  background_.areas.assign(bands, PixelRect());
 }
 
 int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
@@ -115,6 +113,7 @@ void Canvas::MarkAll() { changed_ = {0, 0, width_, height_}; }
 
 void Canvas::WaitForBackground() {
   if (workers_) workers_->Wait();
+  for (const PixelRect& area : background_.areas) changed_.Add(area);
   background_.Clear();
 }
 
@@ -177,43 +176,37 @@ void Canvas::SetPointSize(float size) {
 void Canvas::SetLineWidth(float width) { lineWidth_ = width; }
 
 double* Canvas::BeginPolygon(int count, const DepthPlane& depth) {
-  if (queued_.queue.size() >= kMaxQueued) Flush();
-  Polygon polygon;
-  polygon.depth = depth;
-  polygon.first = queued_.vertices.size();
-  polygon.count = count;
-  queued_.polygons.push_back(polygon);
+  if (queued_.primitives >= kMaxQueued) Flush();
+  Run run;
+  run.first = static_cast<uint32_t>(queued_.vertices.size() / 2);
+  run.count = static_cast<uint32_t>(count);
+  run.depth = depth;
+  std::copy(color_, color_ + 4, run.rgba);
+  run.flags = depthTest_ ? kDepthTest : 0;
+  queued_.runs.push_back(run);
   queued_.vertices.resize(queued_.vertices.size() + 2 * static_cast<size_t>(count));
-  return &queued_.vertices[polygon.first];
+  return &queued_.vertices[2 * static_cast<size_t>(run.first)];
 }
 
 void Canvas::EndPolygon() {
-  const Polygon& polygon = queued_.polygons.back();
+  Run& run = queued_.runs.back();
   RasterPrimitive p;
-  p.xy = &queued_.vertices[polygon.first];
-  p.count = polygon.count;
+  p.xy = &queued_.vertices[2 * static_cast<size_t>(run.first)];
+  p.count = static_cast<int>(run.count);
   if (!PreparePolygon(p)) {
-    queued_.vertices.resize(polygon.first);
-    queued_.polygons.pop_back();
+    queued_.vertices.resize(2 * static_cast<size_t>(run.first));
+    queued_.runs.pop_back();
     return;
   }
-  Queued q;
-  q.first = static_cast<uint32_t>(queued_.polygons.size() - 1);
-  std::copy(color_, color_ + 4, q.rgba);
-  q.flags = depthTest_ ? kDepthTest : 0;
-  Queue(q, p.xmin, p.xmax, p.ymin, p.ymax);
+  run.ymin = p.ymin;
+  run.ymax = p.ymax;
+  ++queued_.primitives;
+  NoteRows(static_cast<float>(p.ymin), static_cast<float>(p.ymax));
 }
 
-void Canvas::Queue(const Queued& q, double xmin, double xmax, double ymin, double ymax) {
-  queued_.queue.push_back(q);
-  if (!queued_.bands.empty() && height_ > 0) {
-    const uint32_t index = static_cast<uint32_t>(queued_.queue.size() - 1);
-    const int last = BandOf(ClampInt(std::ceil(ymax) + 1, 0, height_ - 1));
-    for (int b = BandOf(ClampInt(std::floor(ymin) - 1, 0, height_ - 1)); b <= last; ++b)
-      queued_.bands[b].push_back(index);
-  }
-  queued_.area.Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
-                    ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+void Canvas::NoteRows(float low, float high) {
+  queued_.rowLow = std::min(queued_.rowLow, low);
+  queued_.rowHigh = std::max(queued_.rowHigh, high);
 }
 
 void Canvas::Point(float x, float y, float z) {
@@ -253,130 +246,127 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
   if (closed) --n;
   if ((closed ? n : n + 1) < 3) return;
   const size_t floats = 2 * static_cast<size_t>(n);
-  if (queued_.queue.size() >= kMaxQueued || queued_.rims.size() + floats > kMaxRimFloats) Flush();
+  if (queued_.primitives >= kMaxQueued || queued_.rims.size() + floats > kMaxRimFloats) Flush();
   if (floats > kMaxRimFloats) return;
 
   Batch& batch = queued_;
   Rim& rim = batch.lastRim;
   if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() ||
-      !std::equal(rimXY, rimXY + floats, batch.rims.begin() + static_cast<std::ptrdiff_t>(rim.first))) {
+      std::memcmp(rimXY, batch.rims.data() + rim.first, floats * sizeof(float)) != 0) {
     rim.first = static_cast<uint32_t>(batch.rims.size());
     rim.count = static_cast<uint32_t>(n);
     batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);
-    rim.xmin = rim.xmax = rimXY[0];
     rim.ymin = rim.ymax = rimXY[1];
     rim.finite = true;
     for (int i = 0; i < n; ++i) {
       const float x = rimXY[2 * i], y = rimXY[2 * i + 1];
       rim.finite = rim.finite && std::isfinite(x) && std::isfinite(y);
-      rim.xmin = std::min(rim.xmin, x);
-      rim.xmax = std::max(rim.xmax, x);
       rim.ymin = std::min(rim.ymin, y);
       rim.ymax = std::max(rim.ymax, y);
     }
   }
-  if (!rim.finite) return;
-  // Float sums and the snapping both keep order, so the extreme rim offsets give the
-  // extreme vertices.
-  double xmin = Window(cx + rim.xmin), xmax = Window(cx + rim.xmax);
-  double ymin = Window(cy + rim.ymin), ymax = Window(cy + rim.ymax);
-  if (!closed) {
-    const double x = Window(cx), y = Window(cy);
-    xmin = std::min(xmin, x);
-    xmax = std::max(xmax, x);
-    ymin = std::min(ymin, y);
-    ymax = std::max(ymax, y);
-  }
-  if (!std::isfinite(xmin + xmax + ymin + ymax)) return;
+  // Such a disc has a vertex that is not a number or infinite: it covers nothing.
+  if (!rim.finite || !std::isfinite(cx) || !std::isfinite(cy)) return;
 
-  Queued q;
-  q.cx = cx;
-  q.cy = cy;
-  q.z = z;
-  q.first = rim.first;
-  q.count = rim.count;
-  std::copy(color_, color_ + 4, q.rgba);
-  q.flags = kDisc | (closed ? 0 : kThroughCentre) | (depthTest_ ? kDepthTest : 0);
-  Queue(q, xmin, xmax, ymin, ymax);
+  const uint8_t flags = kDisc | (closed ? 0 : kThroughCentre) | (depthTest_ ? kDepthTest : 0);
+  Run* run = batch.runs.empty() ? nullptr : &batch.runs.back();
+  if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count ||
+      std::memcmp(&run->z, &z, sizeof z) != 0 || std::memcmp(run->rgba, color_, 4) != 0) {
+    Run next;
+    next.first = static_cast<uint32_t>(batch.centres.size() / 2);
+    next.rimFirst = rim.first;
+    next.rimCount = rim.count;
+    next.z = z;
+    next.rimYMin = closed ? rim.ymin : std::min(rim.ymin, 0.0f);
+    next.rimYMax = closed ? rim.ymax : std::max(rim.ymax, 0.0f);
+    std::copy(color_, color_ + 4, next.rgba);
+    next.flags = flags;
+    batch.runs.push_back(next);
+    run = &batch.runs.back();
+  }
+  batch.centres.push_back(cx);
+  batch.centres.push_back(cy);
+  ++run->count;
+  ++batch.primitives;
+  NoteRows(cy + run->rimYMin, cy + run->rimYMax);
 }
 
-bool Canvas::ShapeOf(const Batch& batch, const Queued& q, std::vector<double>& scratch, RasterPrimitive& p) {
-  std::copy(q.rgba, q.rgba + 4, p.rgba);
-  p.depthTest = (q.flags & kDepthTest) != 0;
-  if (!(q.flags & kDisc)) {
-    const Polygon& polygon = batch.polygons[q.first];
-    p.depth = polygon.depth;
-    p.xy = batch.vertices.data() + polygon.first;
-    p.count = polygon.count;
-    return PreparePolygon(p);
-  }
-  p.depth = DepthPlane{WindowDepth(q.z), 0, 0};
-  const bool throughCentre = (q.flags & kThroughCentre) != 0;
-  const size_t count = q.count + (throughCentre ? 1 : 0);
-  if (scratch.size() < 2 * count) scratch.resize(2 * count);
-  double* out = scratch.data();
-  if (throughCentre) {
-    *out++ = Window(q.cx);
-    *out++ = Window(q.cy);
-  }
-  const float* rim = batch.rims.data() + q.first;
-  for (size_t i = 0; i < q.count; ++i) {
-    *out++ = Window(q.cx + rim[2 * i]);
-    *out++ = Window(q.cy + rim[2 * i + 1]);
-  }
-  p.xy = scratch.data();
-  p.count = static_cast<int>(count);
-  return PreparePolygon(p);
-}
-
-void Canvas::FillAll(const Batch& batch) {
+void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* area) {
   RasterTarget target;
   target.rgb = rgb_.data();
   target.depth = depth_.data();
   target.width = width_;
   target.height = height_;
-  target.rowBegin = 0;
-  target.rowEnd = height_;
+  target.rowBegin = rowBegin;
+  target.rowEnd = rowEnd;
+  const auto fill = [&](RasterPrimitive& p) {
+    if (!PreparePolygon(p)) return;
+    FillPolygon(target, p);
+    area->Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
+               ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
+  };
   std::vector<double> scratch;
-  for (const Queued& q : batch.queue) {
+  for (const Run& run : batch.runs) {
     RasterPrimitive p;
-    if (ShapeOf(batch, q, scratch, p)) FillPolygon(target, p);
-  }
-}
-
-void Canvas::FillListed(const Batch& batch, int band) {
-  const int n = static_cast<int>(batch.bands.size());
-  RasterTarget target;
-  target.rgb = rgb_.data();
-  target.depth = depth_.data();
-  target.width = width_;
-  target.height = height_;
-  target.rowBegin = static_cast<int>(static_cast<long long>(height_) * band / n);
-  target.rowEnd = static_cast<int>(static_cast<long long>(height_) * (band + 1) / n);
-  std::vector<double> scratch;
-  for (uint32_t index : batch.bands[band]) {
-    RasterPrimitive p;
-    if (ShapeOf(batch, batch.queue[index], scratch, p)) FillPolygon(target, p);
+    std::copy(run.rgba, run.rgba + 4, p.rgba);
+    p.depthTest = (run.flags & kDepthTest) != 0;
+    if (!(run.flags & kDisc)) {
+      if (run.ymax < rowBegin || run.ymin > rowEnd) continue;
+      p.depth = run.depth;
+      p.xy = batch.vertices.data() + 2 * static_cast<size_t>(run.first);
+      p.count = static_cast<int>(run.count);
+      fill(p);
+      continue;
+    }
+    p.depth = DepthPlane{WindowDepth(run.z), 0, 0};
+    const bool throughCentre = (run.flags & kThroughCentre) != 0;
+    const size_t count = run.rimCount + (throughCentre ? 1 : 0);
+    if (scratch.size() < 2 * count) scratch.resize(2 * count);
+    const float* rim = batch.rims.data() + run.rimFirst;
+    const float* centre = batch.centres.data() + 2 * static_cast<size_t>(run.first);
+    for (uint32_t k = 0; k < run.count; ++k, centre += 2) {
+      const float cx = centre[0], cy = centre[1];
+      // Float sums and the snapping keep order, so the extreme offsets give the extreme
+      // vertices: a disc outside the rows is passed over without its polygon.
+      if (Window(cy + run.rimYMax) < rowBegin || Window(cy + run.rimYMin) > rowEnd) continue;
+      double* out = scratch.data();
+      if (throughCentre) {
+        *out++ = Window(cx);
+        *out++ = Window(cy);
+      }
+      for (uint32_t i = 0; i < run.rimCount; ++i) {
+        *out++ = Window(cx + rim[2 * i]);
+        *out++ = Window(cy + rim[2 * i + 1]);
+      }
+      p.xy = scratch.data();
+      p.count = static_cast<int>(count);
+      fill(p);
+    }
   }
 }
 
 void Canvas::Flush() {
-  if (queued_.queue.empty()) return;
+  if (queued_.runs.empty()) return;
   if (!valid()) {
     queued_.Clear();
     return;
   }
-  const PixelRect area = queued_.area;
-  changed_.Add(area);
-  const int rows = area.y1 - area.y0;
   WaitForBackground();
-  if (!workers_ || rows < 2 * kMinRowsPerBand) {
-    FillAll(queued_);
+  const float rows = queued_.rowHigh - queued_.rowLow;
+  if (!workers_ || !(rows >= 2 * kMinRowsPerBand)) {
+    PixelRect area;
+    FillRows(queued_, 0, height_, &area);
+    changed_.Add(area);
     queued_.Clear();
     return;
   }
-  // The workers fill this batch while the owner queues the next.
+  // The workers fill this batch, a band each, while the owner queues the next.
   std::swap(queued_, background_);
   queued_.Clear();
-  workers_->Start(static_cast<int>(background_.bands.size()), [this](int band) { FillListed(background_, band); });
+  const int bands = static_cast<int>(background_.areas.size());
+  workers_->Start(bands, [this, bands](int band) {
+    const int rowBegin = static_cast<int>(static_cast<long long>(height_) * band / bands);
+    const int rowEnd = static_cast<int>(static_cast<long long>(height_) * (band + 1) / bands);
+    FillRows(background_, rowBegin, rowEnd, &background_.areas[band]);
+  });
 }

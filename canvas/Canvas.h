@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,38 +73,40 @@ class Canvas : public PaintSurface {
   void Flush() override;
 
  private:
-  // A queued primitive, kept small: the owner writes one for every disc. A polygon
-  // (point or line) has its depth and snapped vertices in the batch's polygon list; a
-  // disc is its centre, depth and a rim shared with the discs before it, and the filling
-  // thread makes its vertices.
-  struct Queued {
-    float cx = 0, cy = 0, z = 0;  // a disc's centre and depth, picture coordinates
-    uint32_t first = 0;           // a disc's first rim coordinate, or the polygon's index
-    uint32_t count = 0;           // a disc's rim vertices
-    uint8_t rgba[4] = {0, 0, 0, 255};
-    uint8_t flags = 0;            // kDepthTest | kDisc | kThroughCentre
-  };
-  struct Polygon {
+  // Queued primitives come in runs that share all but their position: the discs of one
+  // stroke (colour, depth, rim), or a single polygon (a point or a line, its vertices
+  // snapped). A disc costs the owner two floats; the filling threads make its vertices.
+  struct Run {
+    uint32_t first = 0;  // discs: first centre; polygon: first vertex
+    uint32_t count = 0;  // discs: centres; polygon: vertices
+    uint32_t rimFirst = 0, rimCount = 0;
+    float z = 0;
+    // Discs: the lowest and highest rim offsets (the centre counted for an open rim).
+    float rimYMin = 0, rimYMax = 0;
+    // Polygon: its depth and window bounds.
     DepthPlane depth;
-    size_t first = 0;  // first vertex
-    int count = 0;
+    double ymin = 0, ymax = 0;
+    uint8_t rgba[4] = {0, 0, 0, 255};
+    uint8_t flags = 0;  // kDepthTest | kDisc | kThroughCentre
   };
   // The rim last added to a batch, so the discs of one stroke share it.
   struct Rim {
     uint32_t first = 0, count = 0;
-    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    float ymin = 0, ymax = 0;
     bool finite = false;
   };
   struct Batch {
-    std::vector<Queued> queue;
-    std::vector<Polygon> polygons;
+    std::vector<Run> runs;
+    std::vector<float> centres;  // x, y of each disc
     std::vector<double> vertices;
     std::vector<float> rims;
     Rim lastRim;
-    // With workers: for each band of rows, the queue indices of what reaches it, so a
-    // worker walks only its own primitives.
-    std::vector<std::vector<uint32_t>> bands;
-    PixelRect area;
+    size_t primitives = 0;
+    // Roughly the rows reached, to judge whether waking the workers is worth it.
+    float rowLow = std::numeric_limits<float>::infinity();
+    float rowHigh = -std::numeric_limits<float>::infinity();
+    // What each band (or the one fill) changed, gathered into `changed_` when done.
+    std::vector<PixelRect> areas;
     void Clear();
   };
 
@@ -111,15 +114,10 @@ class Canvas : public PaintSurface {
   double* BeginPolygon(int count, const DepthPlane& depth);
   // Measures the polygon just begun; drops it when it covers nothing.
   void EndPolygon();
-  // Queues q with its window bounds, listing it for the bands and the changed area.
-  void Queue(const Queued& q, double xmin, double xmax, double ymin, double ymax);
-  // Makes a queued primitive's polygon (vertices in `scratch` for a disc); false when it
-  // covers nothing.
-  static bool ShapeOf(const Batch& batch, const Queued& q, std::vector<double>& scratch, RasterPrimitive& p);
-  void FillAll(const Batch& batch);
-  void FillListed(const Batch& batch, int band);
-  // The band (of the workers' fixed bands) holding row y.
-  int BandOf(int y) const;
+  void NoteRows(float low, float high);
+  // Fills the batch's primitives into rows rowBegin .. rowEnd - 1, adding what it changed
+  // to *area.
+  void FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* area);
   // Flushes and waits until every queued primitive is in the pixels.
   void Sync();
   void WaitForBackground();

@@ -120,15 +120,76 @@ struct SpanFill {
   }
 };
 
+// Rows of a polygon the stack holds spans for.
+constexpr int kLocalRows = 256;
+
+// v rounded up, for |v| < 2^31 (truncation goes toward zero, which is the ceiling below 0).
+inline int Ceil(double v) {
+  const int i = static_cast<int>(v);
+  return i + (i < v);
+}
+
+// Whether a polygon is small enough for ScanSmall: within 2^20 pixels of the origin and
+// at most kLocalRows rows high, every quantity there is an integer below 2^53, exact in a
+// double, and no quotient lies close enough to a whole number to round onto it.
+inline bool SmallPolygon(const RasterPrimitive& p, int rows) {
+  constexpr double kLimit = 1 << 20;
+  return rows <= kLocalRows && p.xmin > -kLimit && p.xmax < kLimit && p.ymin > -kLimit && p.ymax < kLimit &&
+         p.ymax - p.ymin < kLocalRows + 2;
+}
+
+// The same coverage as the general scan below, in exact arithmetic on 1/256 units: an
+// edge's bound on row r is ceil((X(Yc) - 128) / 256) for the row centre Yc = 256 r + 128,
+// the first pixel whose centre is not left of the crossing. The quotient is formed from
+// integers, so a centre exactly on an edge is decided exactly, with no rounding test.
+template <class Fill>
+void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, int rowLast, const Fill& fill) {
+  const int rows = rowLast - rowFirst;
+  int left[kLocalRows], right[kLocalRows];
+  // The bounding box keeps a row that lost an edge to rounding finite.
+  const int boxLeft = Ceil(p.xmin - 0.5), boxRight = Ceil(p.xmax - 0.5);
+  for (int r = 0; r < rows; ++r) {
+    left[r] = boxLeft;
+    right[r] = boxRight;
+  }
+  const double* v = p.xy;
+  const int n = p.count;
+  for (int i = 0; i < n; ++i) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    const double y0 = v[2 * i + 1] * 256, y1 = v[2 * j + 1] * 256;
+    if (y0 == y1) continue;
+    const bool up = y1 > y0;
+    const double xa = (up ? v[2 * i] : v[2 * j]) * 256, ya = up ? y0 : y1;
+    const double xb = (up ? v[2 * j] : v[2 * i]) * 256, yb = up ? y1 : y0;
+    // Rows whose centre is in [ya, yb).
+    const int first = std::max(rowFirst, Ceil((ya - 128) / 256)), last = std::min(rowLast, Ceil((yb - 128) / 256));
+    if (first >= last) continue;
+    const double dx = xb - xa, dy = yb - ya, den = 256 * dy, step = 256 * dx;
+    double num = (xa - 128) * dy + ((256.0 * first + 128) - ya) * dx;
+    if (up == p.counterClockwise) {
+      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step) right[r] = std::min(right[r], Ceil(num / den));
+    } else {
+      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step) left[r] = std::max(left[r], Ceil(num / den));
+    }
+  }
+  for (int r = 0; r < rows; ++r) {
+    const int x0 = std::min(std::max(left[r], 0), t.width), x1 = std::min(std::max(right[r], 0), t.width);
+    if (x0 < x1) fill(rowFirst + r, x0, x1);
+  }
+}
+
 template <class Fill>
 void Scan(const RasterTarget& t, const RasterPrimitive& p, const Fill& fill) {
   int rowFirst, rowLast;
   CentreRange(p.ymin, p.ymax, t.rowBegin, t.rowEnd, rowFirst, rowLast);
   if (rowFirst >= rowLast) return;
   const int rows = rowLast - rowFirst;
+  if (SmallPolygon(p, rows)) {
+    ScanSmall(t, p, rowFirst, rowLast, fill);
+    return;
+  }
 
   // Spans for the band's rows; small polygons use the stack.
-  constexpr int kLocalRows = 256;
   Span local[kLocalRows];
   Span* spans = local;
   std::unique_ptr<Span[]> heap;

@@ -134,30 +134,46 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   const std::vector<CellBand> colBands = CellBands(side, w);
   const std::vector<CellBand> rowBands = CellBands(side, h);
   const double cellCount = static_cast<double>(colBands.size()) * static_cast<double>(rowBands.size());
-  // The cells' errors read only the previous layer's painting, so a chunk of columns is
-  // scanned ahead on every core; the strokes then follow one by one in cell order.
+  // The cells' errors and the curved strokes' paths read only the previous layer's
+  // painting, so a chunk of columns is scanned and traced ahead on every core; the
+  // strokes then follow one by one in cell order, drawing their random numbers as before.
   const size_t rowCount = rowBands.size();
   const size_t chunkCols = std::max<size_t>(1, kCellsScannedAhead / std::max<size_t>(1, rowCount));
-  std::vector<CellScan> scans;
+  const bool traceAhead = FamilyOf(params_.strokeType) == kTraced &&
+                          !(params_.minStrokeLength == 0 && params_.maxStrokeLength == 0);
+  paths_.resize(rowCount);
   for (size_t c0 = 0; c0 < colBands.size(); c0 += chunkCols) {
     const size_t c1 = std::min(colBands.size(), c0 + chunkCols);
-    scans.resize((c1 - c0) * rowCount);
+    plans_.resize((c1 - c0) * rowCount);
     ParallelRows(
         static_cast<int>(rowCount),
         [&](int begin, int end) {
+          for (int r = begin; r < end; ++r) paths_[r].clear();
           for (size_t c = c0; c < c1; ++c)
-            for (int r = begin; r < end; ++r)
-              scans[(c - c0) * rowCount + r] = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
+            for (int r = begin; r < end; ++r) {
+              CellPlan& plan = plans_[(c - c0) * rowCount + r];
+              plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
+              plan.pathCount = 0;
+              if (!traceAhead || !NeedsStroke(plan.scan)) continue;
+              std::vector<StrokePoint>& path = paths_[r];
+              plan.pathFirst = static_cast<uint32_t>(path.size());
+              path.resize(path.size() + kMaxStrokePoints);
+              plan.pathCount = TracePath(plan.scan.bestCol, plan.scan.bestRow, radius, im, params_, 0.0f,
+                                         path.data() + plan.pathFirst);
+              path.resize(plan.pathFirst + plan.pathCount);
+            }
         },
         kMinCellRowsPerThread);
-    for (size_t i = 0; i < scans.size(); ++i) {
-      const CellScan& cell = scans[i];
+    for (size_t i = 0; i < plans_.size(); ++i) {
+      const CellPlan& plan = plans_[i];
+      const CellScan& cell = plan.scan;
       ++st.cells;
-      if (!(2.0 * (cell.errorSum / cell.count) > params_.threshold)) continue;
+      if (!NeedsStroke(cell)) continue;
+      const StrokePoint* traced = plan.pathCount ? paths_[i % rowCount].data() + plan.pathFirst : nullptr;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);
       if (strokeDrawn) {
         StrokeCapture capture(s, drawn_);
-        PlaceStroke(capture, im, radius, cell.bestCol, cell.bestRow, &st);
+        PlaceStroke(capture, im, radius, cell.bestCol, cell.bestRow, &st, traced, plan.pathCount);
         if (!drawn_.xy.empty()) {
           drawn_.layer = state_.layer;
           drawn_.kind = placedKind_;
@@ -165,7 +181,7 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
           strokeDrawn(drawn_);
         }
       } else {
-        PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st);
+        PlaceStroke(s, im, radius, cell.bestCol, cell.bestRow, &st, traced, plan.pathCount);
       }
       ++st.strokes;
       ++state_.strokes;
@@ -177,8 +193,12 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   }
 }
 
+bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
+  return 2.0 * (cell.errorSum / cell.count) > params_.threshold;
+}
+
 void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float radius, int col, int row,
-                                PaintlyLayerStats* stats) {
+                                PaintlyLayerStats* stats, const StrokePoint* traced, int tracedCount) {
   PaintlyLayerStats local;
   PaintlyLayerStats& st = stats ? *stats : local;
   const PaintlyParams& p = params_;
@@ -212,7 +232,15 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   }
   if (family == kTraced) {
     StrokePoint points[kMaxStrokePoints];
-    const int count = TraceStroke(col, row, radius, im, p, points);
+    int count;
+    if (traced && tracedCount > 0 && tracedCount <= kMaxStrokePoints) {
+      // The same random draw TraceStroke makes first.
+      const float z = RandomUnit();
+      count = tracedCount;
+      for (int i = 0; i < count; ++i) points[i] = {traced[i].x, traced[i].y, z};
+    } else {
+      count = TraceStroke(col, row, radius, im, p, points);
+    }
     placedKind_ = type == StrokeKind::BSpline && count >= 4 ? PaintlyStrokeKind::kBSpline : PaintlyStrokeKind::kDiscChain;
     if (type == StrokeKind::BSpline && count >= 4)
       st.discs += DrawBSplineStroke(s, count, points, radius, colour);

@@ -19,9 +19,11 @@
 #include "document/PaintDocument.h"
 #include "paint/PaintSurface.h"
 #include "paint/RunProgress.h"
+#include "paintly/PaintlyGrid.h"
 #include "paintly/PaintlyImages.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStroke.h"
+#include "paintly/StrokeTrace.h"
 
 struct PaintlyLayerStats {
   float radius = 0;
@@ -57,9 +59,10 @@ class PaintlyEngine {
   const PaintlyParams& params() const { return params_; }
   // The grid pass of one layer.
   void PaintLayer(PaintSurface& s, const PaintlyImages& im, float radius, PaintlyLayerStats* stats = nullptr);
-  // Colours, shapes and draws one stroke starting at pixel (col, row).
+  // Colours, shapes and draws one stroke starting at pixel (col, row). A curved stroke's
+  // path may come traced ahead (TracePath, any z): `traced` points, `tracedCount` of them.
   void PlaceStroke(PaintSurface& s, const PaintlyImages& im, float radius, int col, int row,
-                   PaintlyLayerStats* stats = nullptr);
+                   PaintlyLayerStats* stats = nullptr, const StrokePoint* traced = nullptr, int tracedCount = 0);
 
   // Optional: told the start pixel and radius of every stroke the grid pass places.
   std::function<void(int col, int row, float radius)> strokeObserver;
@@ -71,6 +74,8 @@ class PaintlyEngine {
 
  private:
   bool Report(bool layerDone, double layerFraction);
+  // Whether a cell's mean error earns it a stroke.
+  bool NeedsStroke(const CellScan& cell) const;
 
   PaintlyParams params_;
   const RunCallback* progress_ = nullptr;
@@ -79,4 +84,12 @@ class PaintlyEngine {
   bool stopped_ = false;
   PaintlyStrokeKind placedKind_ = PaintlyStrokeKind::kDab;
   PaintlyStroke drawn_;
+  // Cells scanned ahead, and the paths of their curved strokes, a list per row of cells.
+  struct CellPlan {
+    CellScan scan;
+    uint32_t pathFirst = 0;
+    int pathCount = 0;  // 0: trace when placed (or not a curved stroke)
+  };
+  std::vector<CellPlan> plans_;
+  std::vector<std::vector<StrokePoint>> paths_;
 };

@@ -19,6 +19,11 @@ void ReferenceGradient(int x, int y, const float* reference, int w, int h, float
 int TraceStroke(int col, int row, float radius, const PaintlyImages& im, const PaintlyParams& p,
                 StrokePoint points[kMaxStrokePoints]) {
   const float z = RandomUnit();
+  return TracePath(col, row, radius, im, p, z, points);
+}
+
+int TracePath(int col, int row, float radius, const PaintlyImages& im, const PaintlyParams& p, float z,
+              StrokePoint points[kMaxStrokePoints]) {
   // The reference holds 0..255, so truncating it to int is always defined.
   const float* start = im.reference + im.Index(col, row);
   const int rs[3] = {static_cast<int>(start[0]), static_cast<int>(start[1]), static_cast<int>(start[2])};

@@ -23,3 +23,7 @@ void ReferenceGradient(int x, int y, const float* reference, int w, int h, float
 // returns the count, 1 to min(maxStrokeLength + 1, kMaxStrokePoints).
 int TraceStroke(int col, int row, float radius, const PaintlyImages& im, const PaintlyParams& p,
                 StrokePoint points[kMaxStrokePoints]);
+// The same path with the given z and no random draw: it reads only the images, so
+// strokes of one layer may be traced ahead, on any thread.
+int TracePath(int col, int row, float radius, const PaintlyImages& im, const PaintlyParams& p, float z,
+              StrokePoint points[kMaxStrokePoints]);

@@ -25,39 +25,41 @@ struct Call {
   enum Kind { kColor, kPointSize, kPoint, kLineWidth, kLine, kDisc, kDepthOn, kDepthOff, kClearDepth, kFlush } kind;
   float v[6];
   uint8_t rgba[4];
-  std::vector<float> rim;
+  size_t rimFirst = 0, rimCount = 0;  // a disc's rim, in the recorder's rim pool
 };
 
 class Recorder : public Canvas {
  public:
   std::vector<Call> calls;
+  std::vector<float> rims;  // one pool, so replaying reads the recording in order
   void SetColor(const uint8_t rgba[4]) override {
-    Call c{Call::kColor, {}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {}};
+    Call c{Call::kColor, {}, {rgba[0], rgba[1], rgba[2], rgba[3]}};
     calls.push_back(c);
     Canvas::SetColor(rgba);
   }
-  void SetPointSize(float s) override { calls.push_back({Call::kPointSize, {s}, {}, {}}); Canvas::SetPointSize(s); }
-  void Point(float x, float y, float z) override { calls.push_back({Call::kPoint, {x, y, z}, {}, {}}); Canvas::Point(x, y, z); }
-  void SetLineWidth(float w) override { calls.push_back({Call::kLineWidth, {w}, {}, {}}); Canvas::SetLineWidth(w); }
+  void SetPointSize(float s) override { calls.push_back({Call::kPointSize, {s}, {}}); Canvas::SetPointSize(s); }
+  void Point(float x, float y, float z) override { calls.push_back({Call::kPoint, {x, y, z}, {}}); Canvas::Point(x, y, z); }
+  void SetLineWidth(float w) override { calls.push_back({Call::kLineWidth, {w}, {}}); Canvas::SetLineWidth(w); }
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
-    calls.push_back({Call::kLine, {x1, y1, z1, x2, y2, z2}, {}, {}});
+    calls.push_back({Call::kLine, {x1, y1, z1, x2, y2, z2}, {}});
     Canvas::Line(x1, y1, z1, x2, y2, z2);
   }
   void Disc(float cx, float cy, float z, const float* rim, int n) override {
-    calls.push_back({Call::kDisc, {cx, cy, z}, {}, std::vector<float>(rim, rim + 2 * n)});
+    calls.push_back({Call::kDisc, {cx, cy, z}, {}, rims.size(), static_cast<size_t>(n)});
+    rims.insert(rims.end(), rim, rim + 2 * n);
     Canvas::Disc(cx, cy, z, rim, n);
   }
 };
 
-void Replay(const std::vector<Call>& calls, Canvas& c) {
-  for (const Call& k : calls) {
+void Replay(const Recorder& rec, Canvas& c) {
+  for (const Call& k : rec.calls) {
     switch (k.kind) {
       case Call::kColor: c.SetColor(k.rgba); break;
       case Call::kPointSize: c.SetPointSize(k.v[0]); break;
       case Call::kPoint: c.Point(k.v[0], k.v[1], k.v[2]); break;
       case Call::kLineWidth: c.SetLineWidth(k.v[0]); break;
       case Call::kLine: c.Line(k.v[0], k.v[1], k.v[2], k.v[3], k.v[4], k.v[5]); break;
-      case Call::kDisc: c.Disc(k.v[0], k.v[1], k.v[2], k.rim.data(), static_cast<int>(k.rim.size() / 2)); break;
+      case Call::kDisc: c.Disc(k.v[0], k.v[1], k.v[2], rec.rims.data() + k.rimFirst, static_cast<int>(k.rimCount)); break;
       default: break;
     }
   }
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
         c.SetDepthTest(true);
         c.ClearDepth();
         const auto t0 = std::chrono::steady_clock::now();
-        Replay(rec.calls, c);
+        Replay(rec, c);
         c.ReadBack(out.data());
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       }

@@ -38,18 +38,6 @@ int ClampInt(double v, int lo, int hi) {
 }
 }  // namespace
 
-void PixelRect::Add(const PixelRect& r) {
-  if (r.Empty()) return;
-  if (Empty()) {
-    *this = r;
-    return;
-  }
-  x0 = std::min(x0, r.x0);
-  y0 = std::min(y0, r.y0);
-  x1 = std::max(x1, r.x1);
-  y1 = std::max(y1, r.y1);
-}
-
 Canvas::Canvas() = default;
 Canvas::~Canvas() { WaitForBackground(); }
 
@@ -299,10 +287,12 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
   target.height = height_;
   target.rowBegin = rowBegin;
   target.rowEnd = rowEnd;
+  // Gathered here and stored once: the bands' areas share a cache line.
+  PixelRect changed;
   const auto fill = [&](RasterPrimitive& p) {
     if (!PreparePolygon(p)) return;
     FillPolygon(target, p);
-    area->Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
+    changed.Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
                ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
   };
   std::vector<double> scratch;
@@ -343,6 +333,7 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
       fill(p);
     }
   }
+  area->Add(changed);
 }
 
 void Canvas::Flush() {

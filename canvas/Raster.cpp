@@ -122,6 +122,8 @@ struct SpanFill {
 
 // Rows of a polygon the stack holds spans for.
 constexpr int kLocalRows = 256;
+// Polygons up to this many rows have their rows fetched ahead (a small disc's few lines).
+constexpr int kPrefetchRows = 16;
 
 // v rounded up, for |v| < 2^31 (truncation goes toward zero, which is the ceiling below 0).
 inline int Ceil(double v) {
@@ -148,6 +150,16 @@ void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, in
   int left[kLocalRows], right[kLocalRows];
   // The bounding box keeps a row that lost an edge to rounding finite.
   const int boxLeft = Ceil(p.xmin - 0.5), boxRight = Ceil(p.xmax - 0.5);
+  // The fill waits on memory: ask for the rows' colour and depth now, so they arrive
+  // while the edges are worked out.
+  if (rows <= kPrefetchRows) {
+    const int x = std::min(std::max(boxLeft, 0), t.width - 1);
+    for (int r = rowFirst; r < rowLast; ++r) {
+      const size_t i = static_cast<size_t>(r) * t.width + x;
+      __builtin_prefetch(t.rgb + 3 * i, 1);
+      if (t.depth) __builtin_prefetch(t.depth + i, 1);
+    }
+  }
   for (int r = 0; r < rows; ++r) {
     left[r] = boxLeft;
     right[r] = boxRight;

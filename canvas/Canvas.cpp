@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/BandWorkers.h"
 #include "canvas/LineShape.h"
 
@@ -21,6 +25,9 @@ constexpr size_t kMaxQueued = 65536;
 constexpr int kMinRowsPerBand = 48;
 // A batch's rims stay within 32-bit indices; only absurd rims come near.
 constexpr size_t kMaxRimFloats = size_t{1} << 28;
+
+// Coordinates below this, summed, are far below 2^44, where snapping needs no range test.
+constexpr float kModest = 1e12f;
 
 enum QueuedFlags : uint8_t { kDepthTest = 1, kDisc = 2, kThroughCentre = 4 };
 
@@ -245,10 +252,12 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
     rim.count = static_cast<uint32_t>(n);
     batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);
     rim.ymin = rim.ymax = rimXY[1];
+    rim.absMax = 0;
     rim.finite = true;
     for (int i = 0; i < n; ++i) {
       const float x = rimXY[2 * i], y = rimXY[2 * i + 1];
       rim.finite = rim.finite && std::isfinite(x) && std::isfinite(y);
+      rim.absMax = std::max(rim.absMax, std::max(std::fabs(x), std::fabs(y)));
       rim.ymin = std::min(rim.ymin, y);
       rim.ymax = std::max(rim.ymax, y);
     }
@@ -267,6 +276,7 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
     next.z = z;
     next.rimYMin = closed ? rim.ymin : std::min(rim.ymin, 0.0f);
     next.rimYMax = closed ? rim.ymax : std::max(rim.ymax, 0.0f);
+    next.modest = rim.absMax < kModest;
     std::copy(color_, color_ + 4, next.rgba);
     next.flags = flags;
     batch.runs.push_back(next);
@@ -276,8 +286,41 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
   batch.centres.push_back(cy);
   ++run->count;
   ++batch.primitives;
-  NoteRows(cy + run->rimYMin, cy + run->rimYMax);
+  const float low = cy + run->rimYMin, high = cy + run->rimYMax;
+  run->rowLow = std::min(run->rowLow, low);
+  run->rowHigh = std::max(run->rowHigh, high);
+  run->modest = run->modest && std::fabs(cx) < kModest && std::fabs(cy) < kModest;
+  NoteRows(low, high);
 }
+
+namespace {
+// Snapped window vertices of a disc centred at (cx, cy), for its rim's `count` vertices:
+// Window(cx + x) and Window(cy + y) of each, two vertices at a time where SSE2 has them.
+// `modest`: every coordinate is far below 2^44, where snapping needs no range test.
+void DiscVertices(float cx, float cy, const float* rim, uint32_t count, bool modest, double* out) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if (modest) {
+    const __m128 centre = _mm_setr_ps(cx, cy, cx, cy), offset = _mm_set1_ps(0.375f);
+    const __m128d scale = _mm_set1_pd(256.0), unscale = _mm_set1_pd(1.0 / 256.0);
+    const __m128d round = _mm_set1_pd(6755399441055744.0);
+    for (; i + 2 <= count; i += 2, out += 4) {
+      const __m128 v = _mm_add_ps(_mm_add_ps(centre, _mm_loadu_ps(rim + 2 * i)), offset);
+      const __m128d lo = _mm_mul_pd(_mm_cvtps_pd(v), scale);
+      const __m128d hi = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale);
+      _mm_storeu_pd(out, _mm_mul_pd(_mm_sub_pd(_mm_add_pd(lo, round), round), unscale));
+      _mm_storeu_pd(out + 2, _mm_mul_pd(_mm_sub_pd(_mm_add_pd(hi, round), round), unscale));
+    }
+  }
+#else
+  (void)modest;
+#endif
+  for (; i < count; ++i) {
+    *out++ = Window(cx + rim[2 * i]);
+    *out++ = Window(cy + rim[2 * i + 1]);
+  }
+}
+}  // namespace
 
 void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* area) {
   RasterTarget target;
@@ -287,13 +330,16 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
   target.height = height_;
   target.rowBegin = rowBegin;
   target.rowEnd = rowEnd;
-  // Gathered here and stored once: the bands' areas share a cache line.
-  PixelRect changed;
+  // The window bounds of what was filled, made a pixel rectangle once at the end.
+  double xmin = std::numeric_limits<double>::infinity(), ymin = xmin;
+  double xmax = -xmin, ymax = -xmin;
   const auto fill = [&](RasterPrimitive& p) {
     if (!PreparePolygon(p)) return;
     FillPolygon(target, p);
-    changed.Add({ClampInt(std::floor(p.xmin) - 1, 0, width_), ClampInt(std::floor(p.ymin) - 1, 0, height_),
-               ClampInt(std::ceil(p.xmax) + 1, 0, width_), ClampInt(std::ceil(p.ymax) + 1, 0, height_)});
+    xmin = std::min(xmin, p.xmin);
+    ymin = std::min(ymin, p.ymin);
+    xmax = std::max(xmax, p.xmax);
+    ymax = std::max(ymax, p.ymax);
   };
   std::vector<double> scratch;
   for (const Run& run : batch.runs) {
@@ -308,6 +354,9 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
       fill(p);
       continue;
     }
+    // Float sums and the snapping keep order, so the extreme offsets give the extreme
+    // vertices: a stroke, or a disc, outside the rows is passed over without polygons.
+    if (Window(run.rowHigh) < rowBegin || Window(run.rowLow) > rowEnd) continue;
     p.depth = DepthPlane{WindowDepth(run.z), 0, 0};
     const bool throughCentre = (run.flags & kThroughCentre) != 0;
     const size_t count = run.rimCount + (throughCentre ? 1 : 0);
@@ -316,24 +365,21 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
     const float* centre = batch.centres.data() + 2 * static_cast<size_t>(run.first);
     for (uint32_t k = 0; k < run.count; ++k, centre += 2) {
       const float cx = centre[0], cy = centre[1];
-      // Float sums and the snapping keep order, so the extreme offsets give the extreme
-      // vertices: a disc outside the rows is passed over without its polygon.
       if (Window(cy + run.rimYMax) < rowBegin || Window(cy + run.rimYMin) > rowEnd) continue;
       double* out = scratch.data();
       if (throughCentre) {
         *out++ = Window(cx);
         *out++ = Window(cy);
       }
-      for (uint32_t i = 0; i < run.rimCount; ++i) {
-        *out++ = Window(cx + rim[2 * i]);
-        *out++ = Window(cy + rim[2 * i + 1]);
-      }
+      DiscVertices(cx, cy, rim, run.rimCount, run.modest, out);
       p.xy = scratch.data();
       p.count = static_cast<int>(count);
       fill(p);
     }
   }
-  area->Add(changed);
+  if (xmin <= xmax)
+    area->Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
+               ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
 }
 
 void Canvas::Flush() {

@@ -93,8 +93,12 @@ class Canvas : public PaintSurface {
     uint32_t count = 0;  // discs: centres; polygon: vertices
     uint32_t rimFirst = 0, rimCount = 0;
     float z = 0;
-    // Discs: the lowest and highest rim offsets (the centre counted for an open rim).
+    // Discs: the lowest and highest rim offsets (the centre counted for an open rim), and
+    // the lowest and highest of those over the run's discs.
     float rimYMin = 0, rimYMax = 0;
+    float rowLow = std::numeric_limits<float>::infinity();
+    float rowHigh = -std::numeric_limits<float>::infinity();
+    bool modest = true;  // every centre and rim offset small enough for quick snapping
     // Polygon: its depth and window bounds.
     DepthPlane depth;
     double ymin = 0, ymax = 0;
@@ -104,7 +108,7 @@ class Canvas : public PaintSurface {
   // The rim last added to a batch, so the discs of one stroke share it.
   struct Rim {
     uint32_t first = 0, count = 0;
-    float ymin = 0, ymax = 0;
+    float ymin = 0, ymax = 0, absMax = 0;
     bool finite = false;
   };
   struct Batch {

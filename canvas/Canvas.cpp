@@ -97,7 +97,9 @@ void Canvas::SetThreads(int threads) {
   if (this->threads() == threads) return;
   Sync();
   workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
-  const size_t bands = static_cast<size_t>(std::max(1, threads));
+  // A few bands a thread, handed out as threads come free, so one busy band does not
+  // leave the other threads waiting.
+  const size_t bands = static_cast<size_t>(std::max(1, threads)) * 4;
   queued_.areas.assign(bands, PixelRect());
   background_.areas.assign(bands, PixelRect());
 }

@@ -4,13 +4,12 @@
 // adds the 0.375 offset, snaps vertices to 1/256 pixel and fills points (squares of the
 // rounded size), lines (parallelograms of the rounded width, depth interpolated) and
 // discs (the given convex polygon) by pixel centre, blending source alpha. Primitives are
-// queued and filled on Flush (or when the queue is full) by every thread in horizontal
-// bands; each pixel sees the primitives in the order they were sent, so every thread
-// count paints the same bytes. With more than one thread each primitive is listed for
-// the fixed bands of rows it reaches, and a full batch is filled in the background, a
-// band a thread, while the caller goes on queueing the next; reading the pixels, Upload,
-// Fill and the depth calls wait for all queued work first. Not thread-safe: one owner
-// calls it.
+// queued (a stroke's discs as one run) and filled on Flush, or when the queue is full, in
+// horizontal bands; each pixel sees the primitives in the order they were sent, so every
+// thread count paints the same bytes. With more than one thread a full batch is filled in
+// the background, a few bands a thread, while the caller goes on queueing the next;
+// reading the pixels, Upload, Fill and the depth calls wait for all queued work first.
+// Not thread-safe: one owner calls it.
 #pragma once
 
 #include <algorithm>

@@ -29,6 +29,14 @@ constexpr size_t kMaxRimFloats = size_t{1} << 28;
 // Coordinates below this, summed, are far below 2^44, where snapping needs no range test.
 constexpr float kModest = 1e12f;
 
+// Whether two float arrays hold the same bits. Written out, not memcmp: a stroke's rim
+// is compared with every one of its discs', and the call cost more than the compare.
+bool SameFloats(const float* a, const float* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (std::memcmp(a + i, b + i, sizeof(float)) != 0) return false;
+  return true;
+}
+
 enum QueuedFlags : uint8_t { kDepthTest = 1, kDisc = 2, kThroughCentre = 4 };
 
 // The view's projection maps z to window depth (1 - z) / 2: a larger z lies nearer.
@@ -248,8 +256,7 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
 
   Batch& batch = queued_;
   Rim& rim = batch.lastRim;
-  if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() ||
-      std::memcmp(rimXY, batch.rims.data() + rim.first, floats * sizeof(float)) != 0) {
+  if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() || !SameFloats(rimXY, batch.rims.data() + rim.first, floats)) {
     rim.first = static_cast<uint32_t>(batch.rims.size());
     rim.count = static_cast<uint32_t>(n);
     batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);

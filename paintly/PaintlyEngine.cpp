@@ -155,12 +155,11 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
               plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
               if (!traceAhead || !NeedsStroke(plan.scan)) continue;
+              StrokePoint points[kMaxStrokePoints];
+              plan.pathCount = TracePath(plan.scan.bestCol, plan.scan.bestRow, radius, im, params_, 0.0f, points);
               std::vector<StrokePoint>& path = paths_[r];
               plan.pathFirst = static_cast<uint32_t>(path.size());
-              path.resize(path.size() + kMaxStrokePoints);
-              plan.pathCount = TracePath(plan.scan.bestCol, plan.scan.bestRow, radius, im, params_, 0.0f,
-                                         path.data() + plan.pathFirst);
-              path.resize(plan.pathFirst + plan.pathCount);
+              path.insert(path.end(), points, points + plan.pathCount);
             }
         },
         kMinCellRowsPerThread);

@@ -256,7 +256,8 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
 
   Batch& batch = queued_;
   Rim& rim = batch.lastRim;
-  if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() || !SameFloats(rimXY, batch.rims.data() + rim.first, floats)) {
+  if (rim.count != static_cast<uint32_t>(n) || batch.rims.empty() ||
+      !SameFloats(rimXY, batch.rims.data() + rim.first, floats)) {
     rim.first = static_cast<uint32_t>(batch.rims.size());
     rim.count = static_cast<uint32_t>(n);
     batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);

@@ -179,9 +179,11 @@ void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, in
     const double dx = xb - xa, dy = yb - ya, den = 256 * dy, step = 256 * dx;
     double num = (xa - 128) * dy + ((256.0 * first + 128) - ya) * dx;
     if (up == p.counterClockwise) {
-      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step) right[r] = std::min(right[r], Ceil(num / den));
+      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step)
+        right[r] = std::min(right[r], Ceil(num / den));
     } else {
-      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step) left[r] = std::max(left[r], Ceil(num / den));
+      for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step)
+        left[r] = std::max(left[r], Ceil(num / den));
     }
   }
   for (int r = 0; r < rows; ++r) {

@@ -15,8 +15,10 @@
 #include "paintly/StrokeTrace.h"
 
 namespace {
-// Cells whose errors are scanned ahead at a time (a chunk of whole columns).
-constexpr size_t kCellsScannedAhead = 1 << 15;
+// Cells scanned ahead at a time: about kChunksPerLayer chunks a layer, within these
+// bounds. Small chunks keep their records in cache and start the filling threads early;
+// large ones keep the cost of starting threads small against a big picture's work.
+constexpr size_t kMinCellsAhead = 1 << 12, kMaxCellsAhead = 1 << 15, kChunksPerLayer = 64;
 // Rows of cells worth a thread of their own.
 constexpr int kMinCellRowsPerThread = 8;
 
@@ -138,7 +140,9 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   // painting, so a chunk of columns is scanned and traced ahead on every core; the
   // strokes then follow one by one in cell order, drawing their random numbers as before.
   const size_t rowCount = rowBands.size();
-  const size_t chunkCols = std::max<size_t>(1, kCellsScannedAhead / std::max<size_t>(1, rowCount));
+  const size_t cellsAhead =
+      std::min(kMaxCellsAhead, std::max(kMinCellsAhead, colBands.size() * rowCount / kChunksPerLayer));
+  const size_t chunkCols = std::max<size_t>(1, cellsAhead / std::max<size_t>(1, rowCount));
   const bool traceAhead = FamilyOf(params_.strokeType) == kTraced &&
                           !(params_.minStrokeLength == 0 && params_.maxStrokeLength == 0);
   paths_.resize(rowCount);

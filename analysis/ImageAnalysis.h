@@ -13,6 +13,8 @@ void ComputeLuminance(const uint8_t* rgb, int w, int h, uint8_t* luminance);
 void BlurLuminance(float* out, const uint8_t* luminance, int w, int h);
 void PixelGradient(int x, int y, const float* map, int w, int h, float& gx, float& gy);
 void ComputeGradient(float* directionX, float* directionY, float* magnitude, const float* map, int w, int h);
+// The magnitude alone, the same bits as ComputeGradient's (for the edge image only).
+void ComputeGradientMagnitude(float* magnitude, const float* map, int w, int h);
 void ThresholdEdges(const float* magnitude, float threshold, uint8_t* edges, int w, int h);
 
 // The border rules and Sobel operator of PixelGradient over any map m(x, y) -> double,

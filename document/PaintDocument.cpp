@@ -29,6 +29,19 @@ void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint
   ComputeGradient(gx.data(), gy.data(), magnitude.data(), blurred.data(), w, h);
 }
 
+// The gradient magnitude alone, the same bits ComputeMaps gives, for the edge image.
+std::vector<float> EdgeMagnitude(const std::vector<uint8_t>& rgb, int w, int h) {
+  const size_t n = PixelCount(w, h);
+  std::vector<float> blurred(n), magnitude(n);
+  {
+    std::vector<uint8_t> luminance(n);
+    ComputeLuminance(rgb.data(), w, h, luminance.data());
+    BlurLuminance(blurred.data(), luminance.data(), w, h);
+  }
+  ComputeGradientMagnitude(magnitude.data(), blurred.data(), w, h);
+  return magnitude;
+}
+
 // The program's long-standing words, then both sizes, so the user sees what to fix.
 std::string DimensionMismatch(const RgbImage& picture, int width, int height) {
   std::string text = std::string(kDifferentDimension) + "\nThis picture is " + std::to_string(picture.width) + " x " +
@@ -74,7 +87,7 @@ int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   return 0;
 }
 
-int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
+int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.pixels.size() != PixelCount(w, h) * 3) {
     Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
@@ -86,7 +99,10 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   std::vector<float> gx, gy, magnitude;
   try {
     newPainting.assign(PixelCount(w, h) * 3, 0);
-    ComputeMaps(picture.pixels, w, h, newLuminance, gx, gy, magnitude);
+    if (brushMaps)
+      ComputeMaps(picture.pixels, w, h, newLuminance, gx, gy, magnitude);
+    else
+      magnitude = EdgeMagnitude(picture.pixels, w, h);
     newEdges.assign(PixelCount(w, h) * 3, 0);
   } catch (const std::bad_alloc&) {
     Alert(std::string(kCantLoad) + "\n\nThere is not enough memory for a " + std::to_string(w) + " x " +
@@ -101,7 +117,7 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   luminance = std::move(newLuminance);
   gradientX = std::move(gx);
   gradientY = std::move(gy);
-  gradientMagnitude = std::move(magnitude);
+  gradientMagnitude = brushMaps ? std::move(magnitude) : std::vector<float>();
   edgeImage = std::move(newEdges);
 
   Release(anotherImage);
@@ -112,13 +128,6 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold) {
   undo.Clear();
   if (host_) host_->PictureLoaded(w, h);
   return 1;
-}
-
-void PaintDocument::ReleaseBrushMaps() {
-  Release(luminance);
-  Release(gradientX);
-  Release(gradientY);
-  Release(gradientMagnitude);
 }
 
 int PaintDocument::LoadEdgeImage(const std::string& path) {

@@ -34,16 +34,15 @@ class PaintDocument {
   int LoadImage(const std::string& path, float edgeThreshold);
   int LoadEdgeImage(const std::string& path);
   int LoadAnotherImage(const std::string& path);
-  // Installs a picture already in memory as the source image, as LoadImage does.
-  int SetSourceImage(RgbImage picture, float edgeThreshold);
+  // Installs a picture already in memory as the source image, as LoadImage does. Without
+  // brushMaps only the edge image is made, and the luminance and gradient maps, which only
+  // the brushes read, stay empty (a headless Paintly run needs none of them).
+  int SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
   int SetAnotherImage(RgbImage picture);
   int SetEdgeImage(RgbImage picture);
   // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). 1 on
   // success; 0 (after an alert) otherwise, an existing file of that name left untouched.
   int SaveImage(const std::string& path);
-  // Frees the luminance and gradient maps, which only the brushes read (a headless
-  // Paintly run does not need them). The edge image stays.
-  void ReleaseBrushMaps();
   // "Do it": recomputes the edge image from the gradient with `edgeThreshold`.
   void RecomputeEdges(float edgeThreshold);
 

@@ -1,6 +1,7 @@
 // Image analysis: luminance, blur, gradient border rules, directions and edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "analysis/ImageAnalysis.h"
 #include "analysis/ParallelRows.h"
+#include "document/PaintDocument.h"
 
 namespace {
 
@@ -245,4 +247,29 @@ TEST(Analysis, EveryThreadCountGivesTheSameMaps) {
     EXPECT_EQ(many.edges, one.edges) << threads;
   }
   SetParallelThreads(0);
+}
+
+TEST(Analysis, EdgesWithoutTheBrushMapsAreTheSame) {
+  // The batch tool's Paintly runs skip the brushes' maps; the edge image must not change.
+  const int w = 61, h = 47;
+  std::mt19937 random(9);
+  RgbImage picture;
+  picture.width = w;
+  picture.height = h;
+  picture.pixels.resize(static_cast<size_t>(w) * h * 3);
+  for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(random() % 256);
+  PaintDocument full, edgesOnly;
+  ASSERT_TRUE(full.SetSourceImage(picture, 150.0f));
+  ASSERT_TRUE(edgesOnly.SetSourceImage(picture, 150.0f, false));
+  EXPECT_EQ(edgesOnly.edgeImage, full.edgeImage);
+  EXPECT_NE(std::count(full.edgeImage.begin(), full.edgeImage.end(), 255), 0);
+  EXPECT_NE(std::count(full.edgeImage.begin(), full.edgeImage.end(), 0), 0);
+  EXPECT_TRUE(edgesOnly.gradientX.empty() && edgesOnly.gradientY.empty() && edgesOnly.gradientMagnitude.empty() &&
+              edgesOnly.luminance.empty());
+  EXPECT_EQ(edgesOnly.sourceImage, full.sourceImage);
+
+  std::vector<float> blurred(full.luminance.size()), magnitude(full.luminance.size());
+  BlurLuminance(blurred.data(), full.luminance.data(), w, h);
+  ComputeGradientMagnitude(magnitude.data(), blurred.data(), w, h);
+  EXPECT_EQ(0, std::memcmp(magnitude.data(), full.gradientMagnitude.data(), magnitude.size() * sizeof(float)));
 }

@@ -45,9 +45,9 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   SetParallelThreads(run.threads);
   const BrushSettings& brush = run.brushSettings;
   PaintDocument doc;
-  if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold)) return Fail(message, "cannot use " + job.in);
   // Paintly works from the source and the edge image alone.
-  if (!run.brushMode) doc.ReleaseBrushMaps();
+  if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold, run.brushMode))
+    return Fail(message, "cannot use " + job.in);
   Canvas canvas;
   canvas.SetThreads(run.threads);
   if (!canvas.Create(doc.width, doc.height, &reason)) return Fail(message, reason);

@@ -170,7 +170,7 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.seedOption = app.add_option("--seed", o.seed, "Seed for a reproducible painting (default: from the clock)")
                      ->check(WholeIn(0, 4294967295.0))
                      ->type_name("0..4294967295");
-  app.add_option("--threads", run.threads, "Threads that fill the canvas; every count paints the same (default 0: every core)")
+  app.add_option("--threads", run.threads, "Threads that paint and analyse; every count paints the same (default 0: every core)")
       ->check(WholeIn(0, 256))
       ->type_name("0..256");
   app.add_flag("-v,--verbose", run.verbose, "Print per-layer times and stroke counts to standard error");

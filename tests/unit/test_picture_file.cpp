@@ -23,6 +23,7 @@
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
 #include "document/Png.h"
+#include "tests/common/DocumentTestHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -84,10 +85,7 @@ class Folder : public ::testing::Test {
   static void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  static std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string ReadBytes(const fs::path& path) { return ReadFileBytes(path.string()); }
 
   fs::path dir_;
 };
@@ -282,13 +280,6 @@ TEST_P(SafeSave, FailuresLeaveTheOldFileAndNoTemporaryOne) {
 }
 
 namespace {
-
-class RecordingHost : public DocumentHost {
- public:
-  void Alert(const std::string& message) override { alerts.push_back(message); }
-  void PictureLoaded(int, int) override {}
-  std::vector<std::string> alerts;
-};
 
 }  // namespace
 

@@ -14,20 +14,9 @@
 
 #include "brushes/BrushSettings.h"
 #include "document/PaintDocument.h"
+#include "tests/common/DocumentTestHelpers.h"
 
 namespace {
-
-class RecordingHost : public DocumentHost {
- public:
-  void Alert(const std::string& message) override { alerts.push_back(message); }
-  void PictureLoaded(int, int) override {}
-  std::vector<std::string> alerts;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class SaveFailure : public ::testing::Test {
  protected:
@@ -68,7 +57,7 @@ TEST_F(SaveFailure, FullDiskKeepsTheExistingFile) {
 
   EXPECT_EQ(document.SaveImage(target), 0);
   ExpectCantSave();
-  EXPECT_EQ(ReadFile(target), "the painting saved yesterday");
+  EXPECT_EQ(ReadFileBytes(target), "the painting saved yesterday");
   // Nothing but the old file is left behind: no half-written temporary file.
   const auto entries = std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
   EXPECT_EQ(entries, 1);
@@ -95,7 +84,7 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
 
   EXPECT_EQ(document.SaveImage(target), 0);
   ExpectCantSave();
-  EXPECT_EQ(ReadFile(target), "keep me");
+  EXPECT_EQ(ReadFileBytes(target), "keep me");
 
   if (mounted) ::umount(dir);
   ::chmod(dir, 0755);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/SvgPainting.h"
+#include "tests/common/DocumentTestHelpers.h"
 
 namespace {
 
@@ -181,11 +182,6 @@ TEST(SvgPainting, LayersComeCoarseToFineAndStackByDepthWithin) {
   EXPECT_EQ(svg.StrokesPerLayer(), (std::vector<long>{2, 4}));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SvgSave : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,7 +204,7 @@ TEST_F(SvgSave, ReplacesTheFileWholeKeepingItsModeAndLink) {
   std::string reason;
   ASSERT_TRUE(svg.Save(link.string(), &reason)) << reason;
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(target.string()), svg.Text());
+  EXPECT_EQ(ReadFileBytes(target.string()), svg.Text());
   struct stat st;
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

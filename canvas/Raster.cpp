@@ -17,9 +17,9 @@ inline uint32_t MulNorm(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-// v rounded up, for v at or above a non-negative bound: truncation is a floor there, so
-// no library rounding is needed.
-inline int CeilUp(double v) {
+// v rounded up, for |v| < 2^31, without a library call: truncation goes toward zero,
+// which is the floor above 0 and the ceiling below it.
+inline int Ceil(double v) {
   const int i = static_cast<int>(v);
   return i + (i < v);
 }
@@ -28,8 +28,8 @@ inline int CeilUp(double v) {
 inline void CentreRange(double lo, double hi, int begin, int end, int& first, int& last) {
   lo -= 0.5;
   hi -= 0.5;
-  first = !(lo > begin) ? begin : lo >= end ? end : CeilUp(lo);
-  last = !(hi < end) ? end : hi <= begin ? begin : CeilUp(hi);
+  first = !(lo > begin) ? begin : lo >= end ? end : Ceil(lo);
+  last = !(hi < end) ? end : hi <= begin ? begin : Ceil(hi);
   if (first >= last) first = last = begin;
 }
 
@@ -125,12 +125,6 @@ constexpr int kLocalRows = 256;
 // Polygons up to this many rows have their rows fetched ahead (a small disc's few lines).
 constexpr int kPrefetchRows = 16;
 
-// v rounded up, for |v| < 2^31 (truncation goes toward zero, which is the ceiling below 0).
-inline int Ceil(double v) {
-  const int i = static_cast<int>(v);
-  return i + (i < v);
-}
-
 // Whether a polygon is small enough for ScanSmall: within 2^20 pixels of the origin and
 // at most kLocalRows rows high, every quantity there is an integer below 2^53, exact in a
 // double, and no quotient lies close enough to a whole number to round onto it.
@@ -148,7 +142,8 @@ template <class Fill>
 void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, int rowLast, const Fill& fill) {
   const int rows = rowLast - rowFirst;
   int left[kLocalRows], right[kLocalRows];
-  // The bounding box keeps a row that lost an edge to rounding finite.
+  // Rows start from the bounding box, as in the general scan, so both cover the same
+  // pixels even for a polygon that snapping left not quite convex.
   const int boxLeft = Ceil(p.xmin - 0.5), boxRight = Ceil(p.xmax - 0.5);
   // The fill waits on memory: ask for the rows' colour and depth now, so they arrive
   // while the edges are worked out.

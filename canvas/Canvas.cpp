@@ -407,7 +407,7 @@ void Canvas::Flush() {
     queued_.Clear();
     return;
   }
-  // The workers fill this batch, a band each, while the owner queues the next.
+  // The workers fill this batch band by band while the owner queues the next.
   std::swap(queued_, background_);
   queued_.Clear();
   const int bands = static_cast<int>(background_.areas.size());

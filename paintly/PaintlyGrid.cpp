@@ -31,16 +31,16 @@ inline float PixelError(const uint8_t* painting, const float* reference, size_t 
   const float db = painting[3 * i + 2] - reference[3 * i + 2];
   return std::sqrt(dr * dr + dg * dg + db * db);
 }
+}  // namespace
 
-// The scan over any per-pixel error: error(i) for pixel index i.
-template <class Error>
-CellScan Scan(const Error& error, int w, const CellBand& cols, const CellBand& rows) {
+CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
+                  const CellBand& rows) {
   CellScan scan;
   float best = 1e20f;
   for (int col = cols.lo; col < cols.hi; ++col) {
     size_t i = static_cast<size_t>(rows.lo) * w + col;
     for (int row = rows.lo; row < rows.hi; ++row, i += w) {
-      const float e = error(i);
+      const float e = PixelError(painting, reference, i);
       scan.errorSum += e;
       if (e < best) {
         best = e;
@@ -51,19 +51,4 @@ CellScan Scan(const Error& error, int w, const CellBand& cols, const CellBand& r
   }
   scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
   return scan;
-}
-}  // namespace
-
-void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error) {
-  const size_t n = static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < n; ++i) error[i] = PixelError(painting, reference, i);
-}
-
-CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows) {
-  return Scan([error](size_t i) { return error[i]; }, w, cols, rows);
-}
-
-CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
-                  const CellBand& rows) {
-  return Scan([painting, reference](size_t i) { return PixelError(painting, reference, i); }, w, cols, rows);
 }

@@ -19,17 +19,13 @@ struct CellBand {
 // The non-empty bands along one axis of length n for cell side s, in scan order.
 std::vector<CellBand> CellBands(float s, int n);
 
-// Per-pixel colour distance between the canvas bytes and the reference floats.
-void ErrorMap(const uint8_t* painting, const float* reference, int w, int h, float* error);
-
 struct CellScan {
   double errorSum = 0;
   int count = 0;
   int bestCol = -1, bestRow = -1;  // first pixel (columns outer, rows inner) of least error
 };
 
-CellScan ScanCell(const float* error, int w, const CellBand& cols, const CellBand& rows);
-// The same with each pixel's error computed as ErrorMap would, without the picture-sized
-// map: cells never overlap, so every error is still computed once.
+// A pixel's error is the colour distance between the painting's bytes and the reference's
+// floats, computed as the cell is scanned: cells never overlap, so each is computed once.
 CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
                   const CellBand& rows);

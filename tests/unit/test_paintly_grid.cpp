@@ -49,25 +49,27 @@ TEST(PaintlyGrid, SmallCellsSkipEmptyBands) {
 TEST(PaintlyGrid, ErrorIsTheColourDistance) {
   const uint8_t painting[6] = {255, 255, 255, 10, 20, 30};
   const float reference[6] = {252, 251, 255, 10, 20, 30};
-  float error[2];
-  ErrorMap(painting, reference, 2, 1, error);
-  EXPECT_FLOAT_EQ(error[0], 5.0f);
-  EXPECT_EQ(error[1], 0.0f);
+  EXPECT_FLOAT_EQ(ScanCell(painting, reference, 2, {0, 1}, {0, 1}).errorSum, 5.0f);
+  EXPECT_EQ(ScanCell(painting, reference, 2, {1, 2}, {0, 1}).errorSum, 0.0);
 }
 
 TEST(PaintlyGrid, StartPixelIsTheFirstOfLeastErrorColumnsOuter) {
-  // 4 x 4 error map; least error 1 at (2, 0), (1, 3) and (1, 2).
+  // 4 x 4 errors; least error 1 at (2, 0), (1, 3) and (1, 2). A black painting against a
+  // reference red by the error gives exactly that error.
   const int w = 4;
-  std::vector<float> e = {5, 6, 1, 9,  //
-                          7, 8, 8, 9,  //
-                          9, 1, 4, 9,  //
-                          9, 1, 2, 9};
-  const CellScan all = ScanCell(e.data(), w, {0, 3}, {0, 4});
+  const std::vector<float> e = {5, 6, 1, 9,  //
+                                7, 8, 8, 9,  //
+                                9, 1, 4, 9,  //
+                                9, 1, 2, 9};
+  const std::vector<uint8_t> painting(e.size() * 3, 0);
+  std::vector<float> reference(e.size() * 3, 0.0f);
+  for (size_t i = 0; i < e.size(); ++i) reference[3 * i] = e[i];
+  const CellScan all = ScanCell(painting.data(), reference.data(), w, {0, 3}, {0, 4});
   EXPECT_EQ(all.bestCol, 1);  // column 1 comes before column 2
   EXPECT_EQ(all.bestRow, 2);  // and row 2 before row 3
   EXPECT_EQ(all.count, 12);
   EXPECT_DOUBLE_EQ(all.errorSum, 5 + 7 + 9 + 9 + 6 + 8 + 1 + 1 + 1 + 8 + 4 + 2);
-  const CellScan right = ScanCell(e.data(), w, {2, 3}, {0, 2});
+  const CellScan right = ScanCell(painting.data(), reference.data(), w, {2, 3}, {0, 2});
   EXPECT_EQ(right.bestCol, 2);
   EXPECT_EQ(right.bestRow, 0);
 }

@@ -7,12 +7,12 @@
 
 namespace {
 std::atomic<int> configured{0};
+}  // namespace
 
 int HardwareThreads() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
 }
-}  // namespace
 
 void SetParallelThreads(int threads) { configured = threads; }
 

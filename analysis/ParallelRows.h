@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// Every core the process may use (at most 256).
+int HardwareThreads();
+
 // Threads the picture-wide passes use; 0 or less means every core (the default).
 void SetParallelThreads(int threads);
 int ParallelThreads();

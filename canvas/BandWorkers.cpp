@@ -18,11 +18,6 @@ BandWorkers::~BandWorkers() {
   for (std::thread& t : workers_) t.join();
 }
 
-int BandWorkers::HardwareThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
 void BandWorkers::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -22,9 +22,6 @@ class BandWorkers {
   void Wait();
   bool Busy() const { return busy_; }
 
-  // All cores the process may use.
-  static int HardwareThreads();
-
  private:
   void WorkerLoop();
 

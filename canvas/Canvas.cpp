@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "analysis/ParallelRows.h"
 #include "canvas/BandWorkers.h"
 #include "canvas/LineShape.h"
 
@@ -101,7 +102,7 @@ void Canvas::Destroy() {
 }
 
 void Canvas::SetThreads(int threads) {
-  if (threads <= 0) threads = BandWorkers::HardwareThreads();
+  if (threads <= 0) threads = HardwareThreads();
   if (this->threads() == threads) return;
   Sync();
   workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);

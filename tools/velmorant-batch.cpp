@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/ParallelRows.h"
 #include "canvas/LargePages.h"
 #include "paintly/PaintlySettings.h"
 #include "settings/PresetFile.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   std::fputs(parsed.out.c_str(), stdout);
   std::fputs(parsed.err.c_str(), stderr);
   if (parsed.exitCode >= 0) return parsed.exitCode;
+  SetParallelThreads(run.threads);
   if (!run.savePreset.empty()) {
     PaintlyParams paintly = run.paintly;
     paintly.PrepareForRun();  // as the Paintly dialog's "&Run" would paint them

@@ -10,7 +10,6 @@
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
 #include "export/SvgPainting.h"
-#include "analysis/ParallelRows.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
 #include "tools/batch/FrameWriter.h"
@@ -42,7 +41,6 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!ReadPictureFile(job.in, picture, &reason)) return Fail(message, "cannot read " + job.in + ": " + reason);
 
-  SetParallelThreads(run.threads);
   const BrushSettings& brush = run.brushSettings;
   PaintDocument doc;
   // Paintly works from the source and the edge image alone.

@@ -1,36 +1,10 @@
 // libFuzzer target for the JPEG reader: any bytes must be refused with a reason or give a
-// consistent picture; a small one must survive a JPEG write and a second read at its size.
-#include <cstdint>
-#include <cstdlib>
-#include <sstream>
-#include <string>
-
+// consistent picture; a small one must survive a JPEG write (lossy) and a second read at
+// its size.
 #include "document/Jpeg.h"
+#include "tests/fuzz/PictureReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Far below a real machine's limit, so the fuzzer's memory cap is never the one that bites.
-  static const PictureLimits limits = [] {
-    PictureLimits l;
-    l.maxPixels = 1 << 20;
-    return l;
-  }();
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  RgbImage img;
-  std::string reason;
-  if (!ReadJPEG(in, img, &reason, limits)) {
-    if (reason.empty() || !img.empty()) std::abort();
-    return 0;
-  }
-  if (img.width <= 0 || img.height <= 0 || static_cast<int64_t>(img.width) * img.height > limits.maxPixels ||
-      img.pixels.size() != static_cast<size_t>(img.width) * img.height * 3)
-    std::abort();
-  if (img.pixels.size() > 3 * 65536) return 0;  // writing large pictures only slows the search
-
-  std::ostringstream out;
-  if (!WriteJPEG(out, img.width, img.height, img.pixels.data())) std::abort();
-  std::istringstream again(out.str());
-  RgbImage back;
-  if (!ReadJPEG(again, back, &reason, limits)) std::abort();
-  if (back.width != img.width || back.height != img.height) std::abort();
-  return 0;
+  const auto write = [](std::ostream& out, int w, int h, const uint8_t* rgb) { return WriteJPEG(out, w, h, rgb); };
+  return FuzzPictureReader(data, size, ReadJPEG, write, false);
 }

@@ -32,6 +32,7 @@ class Recorder : public Canvas {
  public:
   std::vector<Call> calls;
   std::vector<float> rims;  // one pool, so replaying reads the recording in order
+  size_t lastRim = 0, lastRimCount = 0;
   void SetColor(const uint8_t rgba[4]) override {
     Call c{Call::kColor, {}, {rgba[0], rgba[1], rgba[2], rgba[3]}};
     calls.push_back(c);
@@ -45,8 +46,15 @@ class Recorder : public Canvas {
     Canvas::Line(x1, y1, z1, x2, y2, z2);
   }
   void Disc(float cx, float cy, float z, const float* rim, int n) override {
-    calls.push_back({Call::kDisc, {cx, cy, z}, {}, rims.size(), static_cast<size_t>(n)});
-    rims.insert(rims.end(), rim, rim + 2 * n);
+    // A stroke's discs share one rim, as they share the caller's rim buffer when painted.
+    const size_t floats = 2 * static_cast<size_t>(n);
+    if (rims.size() < lastRim + floats || lastRimCount != floats ||
+        !std::equal(rim, rim + floats, rims.begin() + static_cast<std::ptrdiff_t>(lastRim))) {
+      lastRim = rims.size();
+      lastRimCount = floats;
+      rims.insert(rims.end(), rim, rim + floats);
+    }
+    calls.push_back({Call::kDisc, {cx, cy, z}, {}, lastRim, static_cast<size_t>(n)});
     Canvas::Disc(cx, cy, z, rim, n);
   }
 };

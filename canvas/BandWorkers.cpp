@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-BandWorkers::BandWorkers(int threads) {
+BandWorkers::BandWorkers(int threads, int bands)
+    : next_(static_cast<size_t>(std::max(1, bands)), 1), held_(next_.size(), 0) {
   threads = std::max(1, std::min(threads, 256));
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 BandWorkers::~BandWorkers() {
-  Wait();
+  WaitAll();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
@@ -18,37 +19,53 @@ BandWorkers::~BandWorkers() {
   for (std::thread& t : workers_) t.join();
 }
 
+int BandWorkers::PickBand(int last) const {
+  int best = -1;
+  for (int b = 0; b < bands(); ++b) {
+    if (held_[b] || next_[b] > submitted_) continue;
+    if (best < 0 || next_[b] < next_[best] || (next_[b] == next_[best] && b == last)) best = b;
+  }
+  return best;
+}
+
 void BandWorkers::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
+  int band = -1;
   for (;;) {
-    wake_.wait(lock, [&] { return quit_ || next_ < bands_; });
+    wake_.wait(lock, [&] { return quit_ || PickBand(band) >= 0; });
     if (quit_) return;
-    const int band = next_++;
+    band = PickBand(band);
+    const uint64_t ticket = next_[band];
+    const int slot = static_cast<int>(ticket % kMaxPending);
+    held_[band] = 1;
+    // The slot is not reused before this job is finished, so the job stays put.
+    const std::function<void(int)>& job = jobs_[slot];
     lock.unlock();
-    job_(band);
+    job(band);
     lock.lock();
-    if (++finished_ == bands_) done_.notify_all();
+    held_[band] = 0;
+    ++next_[band];
+    if (--bandsLeft_[slot] == 0) {
+      finished_ = ticket;
+      done_.notify_all();
+    }
   }
 }
 
-void BandWorkers::Start(int bands, std::function<void(int)> job) {
-  Wait();
-  if (bands <= 0) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = std::move(job);
-    bands_ = bands;
-    next_ = 0;
-    finished_ = 0;
-  }
-  busy_ = true;
-  wake_.notify_all();
-}
-
-void BandWorkers::Wait() {
-  if (!busy_) return;
+uint64_t BandWorkers::Submit(std::function<void(int)> job) {
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return finished_ == bands_; });
-  bands_ = next_ = finished_ = 0;
-  busy_ = false;
+  done_.wait(lock, [&] { return submitted_ - finished_ < kMaxPending; });
+  const uint64_t ticket = submitted_ + 1;
+  const int slot = static_cast<int>(ticket % kMaxPending);
+  jobs_[slot] = std::move(job);
+  bandsLeft_[slot] = bands();
+  submitted_ = ticket;
+  lock.unlock();
+  wake_.notify_all();
+  return ticket;
+}
+
+void BandWorkers::WaitFor(uint64_t ticket) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ >= ticket || finished_ >= submitted_; });
 }

@@ -1,10 +1,15 @@
 // BandWorkers: a fixed set of threads that fill numbered bands in the background.
-// Start(bands, job) returns at once; the workers call job(0) .. job(bands - 1), each
-// exactly once, and Wait() returns when all are done. Jobs must touch disjoint data.
-// One job at a time, started and waited for by one owner thread.
+// Submit(job) queues a job over bands 0 .. bands - 1 and returns a ticket (1, 2, ...); the
+// workers call job(b) exactly once for every band b. Band b of a job runs only after band
+// b of every earlier job, so each band sees the jobs in order, while a band that is done
+// may go on to the next job before the others finish: no thread waits at a job's end.
+// Jobs therefore finish in ticket order. At most kMaxPending jobs are unfinished; Submit
+// waits for room. One owner thread submits and waits; jobs of different bands must touch
+// disjoint data.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -12,26 +17,33 @@
 
 class BandWorkers {
  public:
-  explicit BandWorkers(int threads);
+  static constexpr int kMaxPending = 2;
+
+  BandWorkers(int threads, int bands);
   ~BandWorkers();
   BandWorkers(const BandWorkers&) = delete;
   BandWorkers& operator=(const BandWorkers&) = delete;
 
   int threads() const { return static_cast<int>(workers_.size()); }
-  void Start(int bands, std::function<void(int)> job);
-  void Wait();
-  bool Busy() const { return busy_; }
+  int bands() const { return static_cast<int>(next_.size()); }
+  uint64_t Submit(std::function<void(int band)> job);
+  // Returns once the job with this ticket, and so every earlier one, is done.
+  void WaitFor(uint64_t ticket);
+  void WaitAll() { WaitFor(submitted_); }
 
  private:
   void WorkerLoop();
+  // A band whose next job is queued and that no thread holds, oldest job first (the
+  // band this thread filled last among equals, its rows still in the cache); -1 if none.
+  int PickBand(int last) const;
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::function<void(int)> job_;
-  int bands_ = 0;
-  int next_ = 0;      // next band to hand out
-  int finished_ = 0;  // bands completed
+  std::function<void(int)> jobs_[kMaxPending];  // job t in slot t % kMaxPending
+  int bandsLeft_[kMaxPending] = {};
+  uint64_t submitted_ = 0, finished_ = 0;
+  std::vector<uint64_t> next_;  // per band: the ticket it runs next
+  std::vector<char> held_;      // per band: a thread is filling it
   bool quit_ = false;
-  bool busy_ = false;  // the owner's view: a job was started and not yet waited for
 };

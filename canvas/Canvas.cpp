@@ -94,7 +94,6 @@ bool Canvas::Create(int w, int h, std::string* error) {
 void Canvas::Destroy() {
   WaitForBackground();
   queued_.Clear();
-  background_.Clear();
   changed_ = PixelRect();
   std::vector<uint8_t>().swap(rgb_);
   std::vector<uint32_t>().swap(depth_);
@@ -105,22 +104,29 @@ void Canvas::SetThreads(int threads) {
   if (threads <= 0) threads = HardwareThreads();
   if (this->threads() == threads) return;
   Sync();
-  workers_.reset(threads > 1 ? new BandWorkers(threads) : nullptr);
   // A few bands a thread, handed out as threads come free, so one busy band does not
   // leave the other threads waiting.
-  const size_t bands = static_cast<size_t>(std::max(1, threads)) * 4;
+  const int bands = std::max(1, threads) * 4;
+  workers_.reset(threads > 1 ? new BandWorkers(threads, bands) : nullptr);
   queued_.areas.assign(bands, PixelRect());
-  background_.areas.assign(bands, PixelRect());
+  for (Batch& batch : background_) batch.areas.assign(bands, PixelRect());
 }
 
 int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
 
 void Canvas::MarkAll() { changed_ = {0, 0, width_, height_}; }
 
+void Canvas::RetireOldest() {
+  Batch& batch = background_[oldest_];
+  workers_->WaitFor(tickets_[oldest_]);
+  for (const PixelRect& area : batch.areas) changed_.Add(area);
+  batch.Clear();
+  oldest_ = (oldest_ + 1) % kInFlight;
+  --inFlight_;
+}
+
 void Canvas::WaitForBackground() {
-  if (workers_) workers_->Wait();
-  for (const PixelRect& area : background_.areas) changed_.Add(area);
-  background_.Clear();
+  while (inFlight_ > 0) RetireOldest();
 }
 
 void Canvas::Sync() {
@@ -399,9 +405,9 @@ void Canvas::Flush() {
     queued_.Clear();
     return;
   }
-  WaitForBackground();
   const float rows = queued_.rowHigh - queued_.rowLow;
   if (!workers_ || !(rows >= 2 * kMinRowsPerBand)) {
+    WaitForBackground();
     PixelRect area;
     FillRows(queued_, 0, height_, &area);
     changed_.Add(area);
@@ -409,12 +415,17 @@ void Canvas::Flush() {
     return;
   }
   // The workers fill this batch band by band while the owner queues the next.
-  std::swap(queued_, background_);
+  static_assert(kInFlight <= BandWorkers::kMaxPending, "Submit would wait on a batch not yet retired");
+  if (inFlight_ == kInFlight) RetireOldest();
+  const int slot = (oldest_ + inFlight_) % kInFlight;
+  Batch* batch = &background_[slot];
+  std::swap(queued_, *batch);
   queued_.Clear();
-  const int bands = static_cast<int>(background_.areas.size());
-  workers_->Start(bands, [this, bands](int band) {
+  const int bands = workers_->bands();
+  tickets_[slot] = workers_->Submit([this, batch, bands](int band) {
     const int rowBegin = static_cast<int>(static_cast<long long>(height_) * band / bands);
     const int rowEnd = static_cast<int>(static_cast<long long>(height_) * (band + 1) / bands);
-    FillRows(background_, rowBegin, rowEnd, &background_.areas[band]);
+    FillRows(*batch, rowBegin, rowEnd, &batch->areas[band]);
   });
+  ++inFlight_;
 }

@@ -6,7 +6,7 @@
 // discs (the given convex polygon) by pixel centre, blending source alpha. Primitives are
 // queued (a stroke's discs as one run) and filled on Flush, or when the queue is full, in
 // horizontal bands; each pixel sees the primitives in the order they were sent, so every
-// thread count paints the same bytes. With more than one thread a full batch is filled in
+// thread count paints the same bytes. With more than one thread full batches are filled in
 // the background, a few bands a thread, while the caller goes on queueing the next;
 // reading the pixels, Upload, Fill and the depth calls wait for all queued work first.
 // Not thread-safe: one owner calls it.
@@ -146,8 +146,16 @@ class Canvas : public PaintSurface {
   float lineWidth_ = 1.0f;
   uint8_t color_[4] = {0, 0, 0, 255};
 
-  Batch queued_;      // being queued by the owner
-  Batch background_;  // being filled by the workers
+  // Submitted batches still being filled (or done but not yet gathered), oldest first
+  // from background_[oldest_], with their workers' tickets.
+  static constexpr int kInFlight = 2;
+  // Waits for the oldest batch in flight, gathers what it changed and frees it.
+  void RetireOldest();
+
+  Batch queued_;  // being queued by the owner
+  Batch background_[kInFlight];
+  uint64_t tickets_[kInFlight] = {};
+  int oldest_ = 0, inFlight_ = 0;
   PixelRect changed_;
   std::unique_ptr<BandWorkers> workers_;  // last: its threads stop before the buffers go
 };

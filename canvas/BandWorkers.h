@@ -17,7 +17,7 @@
 
 class BandWorkers {
  public:
-  static constexpr int kMaxPending = 2;
+  static constexpr int kMaxPending = 3;
 
   BandWorkers(int threads, int bands);
   ~BandWorkers();

@@ -249,17 +249,17 @@ void Canvas::Line(float x1, float y1, float z1, float x2, float y2, float z2) {
   EndPolygon();
 }
 
-void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount) {
-  if (rimCount < 2) return;
+Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
+  if (rimCount < 2) return nullptr;
   // A closed rim (last vertex repeating the first) is the polygon; an open one is
   // closed through the centre, as its triangle fan would be.
   int n = rimCount;
   const bool closed = rimXY[0] == rimXY[2 * (n - 1)] && rimXY[1] == rimXY[2 * (n - 1) + 1];
   if (closed) --n;
-  if ((closed ? n : n + 1) < 3) return;
+  if ((closed ? n : n + 1) < 3) return nullptr;
   const size_t floats = 2 * static_cast<size_t>(n);
   if (queued_.primitives >= kMaxQueued || queued_.rims.size() + floats > kMaxRimFloats) Flush();
-  if (floats > kMaxRimFloats) return;
+  if (floats > kMaxRimFloats) return nullptr;
 
   Batch& batch = queued_;
   Rim& rim = batch.lastRim;
@@ -280,7 +280,7 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
     }
   }
   // Such a disc has a vertex that is not a number or infinite: it covers nothing.
-  if (!rim.finite || !std::isfinite(cx) || !std::isfinite(cy)) return;
+  if (!rim.finite) return nullptr;
 
   const uint8_t flags = kDisc | (closed ? 0 : kThroughCentre) | (depthTest_ ? kDepthTest : 0);
   Run* run = batch.runs.empty() ? nullptr : &batch.runs.back();
@@ -299,15 +299,48 @@ void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount)
     batch.runs.push_back(next);
     run = &batch.runs.back();
   }
-  batch.centres.push_back(cx);
-  batch.centres.push_back(cy);
-  ++run->count;
-  ++batch.primitives;
-  const float low = cy + run->rimYMin, high = cy + run->rimYMax;
-  run->rowLow = std::min(run->rowLow, low);
-  run->rowHigh = std::max(run->rowHigh, high);
-  run->modest = run->modest && std::fabs(cx) < kModest && std::fabs(cy) < kModest;
+  return run;
+}
+
+void Canvas::AddDiscs(Run& run, const float* centresXY, int count) {
+  Batch& batch = queued_;
+  float low = run.rowLow, high = run.rowHigh;
+  bool modest = run.modest;
+  for (int i = 0; i < count; ++i) {
+    const float cx = centresXY[2 * i], cy = centresXY[2 * i + 1];
+    // A centre that is not a number or infinite covers nothing.
+    if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
+    batch.centres.push_back(cx);
+    batch.centres.push_back(cy);
+    ++run.count;
+    ++batch.primitives;
+    low = std::min(low, cy + run.rimYMin);
+    high = std::max(high, cy + run.rimYMax);
+    modest = modest && std::fabs(cx) < kModest && std::fabs(cy) < kModest;
+  }
+  run.rowLow = low;
+  run.rowHigh = high;
+  run.modest = modest;
   NoteRows(low, high);
+}
+
+void Canvas::Disc(float cx, float cy, float z, const float* rimXY, int rimCount) {
+  if (Run* run = DiscRun(z, rimXY, rimCount)) {
+    const float centre[2] = {cx, cy};
+    AddDiscs(*run, centre, 1);
+  }
+}
+
+void Canvas::Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) {
+  while (count > 0) {
+    Run* run = DiscRun(z, rimXY, rimCount);
+    if (!run) return;
+    // As many as the batch has room for; DiscRun flushed a full one.
+    const int room = static_cast<int>(std::min<size_t>(static_cast<size_t>(count), kMaxQueued - queued_.primitives));
+    AddDiscs(*run, centresXY, room);
+    centresXY += 2 * room;
+    count -= room;
+  }
 }
 
 namespace {

@@ -81,6 +81,7 @@ class Canvas : public PaintSurface {
   void SetLineWidth(float width) override;
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override;
   void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) override;
+  void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) override;
   void Flush() override;
 
  private:
@@ -130,6 +131,11 @@ class Canvas : public PaintSurface {
   // Measures the polygon just begun; drops it when it covers nothing.
   void EndPolygon();
   void NoteRows(float low, float high);
+  // The run that discs of this rim, depth and the current state join (a new one when the
+  // last differs), flushing a full batch first; null when such discs cover nothing.
+  Run* DiscRun(float z, const float* rimXY, int rimCount);
+  // Queues discs at these centres on `run`, which must be the batch's last.
+  void AddDiscs(Run& run, const float* centresXY, int count);
   // Fills the batch's primitives into rows rowBegin .. rowEnd - 1, adding what it changed
   // to *area.
   void FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* area);
@@ -148,7 +154,7 @@ class Canvas : public PaintSurface {
 
   // Submitted batches still being filled (or done but not yet gathered), oldest first
   // from background_[oldest_], with their workers' tickets.
-  static constexpr int kInFlight = 2;
+  static constexpr int kInFlight = 3;
   // Waits for the oldest batch in flight, gathers what it changed and frees it.
   void RetireOldest();
 

@@ -4,6 +4,7 @@
 
 namespace {
 constexpr int kSegments = 24;
+static_assert(kMaxRimVertices == kSegments + 1, "a full rim and its closing vertex");
 
 struct CircleTable {
   float sine[kSegments];
@@ -23,9 +24,8 @@ const CircleTable& Table() {
   return table;
 }
 
-void DrawFan(PaintSurface& s, float x, float y, float z, float radius, int step) {
+int FanRim(float radius, int step, float rim[2 * kMaxRimVertices]) {
   const CircleTable& t = Table();
-  float rim[2 * (kSegments + 1)];
   int n = 0;
   for (int k = 0; k < kSegments; k += step) {
     rim[2 * n] = radius * t.cosine[k];
@@ -34,20 +34,29 @@ void DrawFan(PaintSurface& s, float x, float y, float z, float radius, int step)
   }
   rim[2 * n] = radius * t.cosine[0];
   rim[2 * n + 1] = radius * t.sine[0];
-  ++n;
-  s.Disc(x, y, z, rim, n);
+  return n + 1;
+}
+
+// The rim step for a radius: written so a zero or tiny radius (an infinite quotient)
+// gives the coarsest rim.
+int RimStep(float radius) {
+  const float q = 8.0f / radius;
+  if (q < 1.0f) return 1;
+  if (q < 6.0f) return static_cast<int>(q);
+  return 6;
 }
 }  // namespace
 
+int CircleRim(float radius, float rim[2 * kMaxRimVertices]) { return FanRim(radius, RimStep(radius), rim); }
+
 void DrawCircle(PaintSurface& s, float x, float y, float z, float radius) {
-  // Written so a zero or tiny radius (an infinite quotient) gives the coarsest rim.
-  const float q = 8.0f / radius;
-  int step = 6;
-  if (q < 1.0f)
-    step = 1;
-  else if (q < 6.0f)
-    step = static_cast<int>(q);
-  DrawFan(s, x, y, z, radius, step);
+  float rim[2 * kMaxRimVertices];
+  const int n = CircleRim(radius, rim);
+  s.Disc(x, y, z, rim, n);
 }
 
-void DrawFullCircle(PaintSurface& s, float x, float y, float z, float radius) { DrawFan(s, x, y, z, radius, 1); }
+void DrawFullCircle(PaintSurface& s, float x, float y, float z, float radius) {
+  float rim[2 * kMaxRimVertices];
+  const int n = FanRim(radius, 1, rim);
+  s.Disc(x, y, z, rim, n);
+}

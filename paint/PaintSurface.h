@@ -3,7 +3,7 @@
 // way OpenGL sees them with one unit per pixel and the 0.375 offset already applied by
 // the surface. z is a depth from 0 to 1; a larger z lies nearer the viewer. Colours are
 // red, green, blue, alpha bytes; every primitive blends with source alpha. The real
-// surface is the OpenGL canvas; tests may substitute a recording one.
+// surface is the memory canvas; tests may substitute a recording one.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,11 @@ class PaintSurface {
   // as offsets from the centre (rimXY holds x0, y0, x1, y1, ...). The fan is closed by
   // the caller repeating the first rim vertex.
   virtual void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) = 0;
+  // The same disc at each of `count` centres (centresXY holds x0, y0, x1, y1, ...), in
+  // order: a stroke's discs handed over at once.
+  virtual void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) {
+    for (int i = 0; i < count; ++i) Disc(centresXY[2 * i], centresXY[2 * i + 1], z, rimXY, rimCount);
+  }
   // Makes everything drawn so far reach the pixels (batched surfaces send their batch).
   virtual void Flush() {}
 };

@@ -56,6 +56,12 @@ class StrokeCapture : public PaintSurface {
     record_.z = z;
     target_.Disc(cx, cy, z, rimXY, rimCount);
   }
+  void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) override {
+    if (count <= 0) return;
+    record_.xy.insert(record_.xy.end(), centresXY, centresXY + 2 * count);
+    record_.z = z;
+    target_.Discs(centresXY, count, z, rimXY, rimCount);
+  }
   void Flush() override { target_.Flush(); }
 
  private:

@@ -152,19 +152,32 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
     ParallelRows(
         static_cast<int>(rowCount),
         [&](int begin, int end) {
-          for (int r = begin; r < end; ++r) paths_[r].clear();
+          std::vector<TraceStart> traces;
+          std::vector<size_t> traced;  // the plan of each
           for (size_t c = c0; c < c1; ++c)
             for (int r = begin; r < end; ++r) {
-              CellPlan& plan = plans_[(c - c0) * rowCount + r];
+              const size_t i = (c - c0) * rowCount + r;
+              CellPlan& plan = plans_[i];
               plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
               if (!traceAhead || !NeedsStroke(plan.scan)) continue;
-              StrokePoint points[kMaxStrokePoints];
-              plan.pathCount = TracePath(plan.scan.bestCol, plan.scan.bestRow, radius, im, params_, 0.0f, points);
-              std::vector<StrokePoint>& path = paths_[r];
-              plan.pathFirst = static_cast<uint32_t>(path.size());
-              path.insert(path.end(), points, points + plan.pathCount);
+              TraceStart t;
+              t.col = plan.scan.bestCol;
+              t.row = plan.scan.bestRow;
+              traces.push_back(t);
+              traced.push_back(i);
             }
+          std::vector<StrokePoint> points(traces.size() * kMaxStrokePoints);
+          for (size_t k = 0; k < traces.size(); ++k) traces[k].points = points.data() + k * kMaxStrokePoints;
+          TracePaths(static_cast<int>(traces.size()), traces.data(), radius, im, params_, 0.0f);
+          for (int r = begin; r < end; ++r) paths_[r].clear();
+          for (size_t k = 0; k < traces.size(); ++k) {
+            CellPlan& plan = plans_[traced[k]];
+            std::vector<StrokePoint>& path = paths_[traced[k] % rowCount];
+            plan.pathFirst = static_cast<uint32_t>(path.size());
+            plan.pathCount = traces[k].count;
+            path.insert(path.end(), traces[k].points, traces[k].points + traces[k].count);
+          }
         },
         kMinCellRowsPerThread);
     for (size_t i = 0; i < plans_.size(); ++i) {

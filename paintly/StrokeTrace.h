@@ -27,3 +27,14 @@ int TraceStroke(int col, int row, float radius, const PaintlyImages& im, const P
 // strokes of one layer may be traced ahead, on any thread.
 int TracePath(int col, int row, float radius, const PaintlyImages& im, const PaintlyParams& p, float z,
               StrokePoint points[kMaxStrokePoints]);
+
+// TracePath for many strokes, a few stepped side by side (faster than one by one): each
+// gets its path in points (kMaxStrokePoints room) and its count.
+struct TraceStart {
+  int col = 0, row = 0;
+  StrokePoint* points = nullptr;
+  int count = 0;
+};
+constexpr int kTraceTogether = 4;
+void TracePaths(int n, TraceStart* strokes, float radius, const PaintlyImages& im, const PaintlyParams& p,
+                float z);

@@ -22,17 +22,18 @@
 namespace {
 // One call on the surface, as recorded.
 struct Call {
-  enum Kind { kColor, kPointSize, kPoint, kLineWidth, kLine, kDisc, kDepthOn, kDepthOff, kClearDepth, kFlush } kind;
+  enum Kind { kColor, kPointSize, kPoint, kLineWidth, kLine, kDisc, kDiscs, kDepthOn, kDepthOff, kClearDepth, kFlush } kind;
   float v[6];
   uint8_t rgba[4];
   size_t rimFirst = 0, rimCount = 0;  // a disc's rim, in the recorder's rim pool
+  size_t centreFirst = 0, centreCount = 0;  // discs: their centres, in the centre pool
 };
 
 class Recorder : public Canvas {
  public:
   std::vector<Call> calls;
   std::vector<float> rims;  // one pool, so replaying reads the recording in order
-  size_t lastRim = 0, lastRimCount = 0;
+  std::vector<float> centres;
   void SetColor(const uint8_t rgba[4]) override {
     Call c{Call::kColor, {}, {rgba[0], rgba[1], rgba[2], rgba[3]}};
     calls.push_back(c);
@@ -46,7 +47,22 @@ class Recorder : public Canvas {
     Canvas::Line(x1, y1, z1, x2, y2, z2);
   }
   void Disc(float cx, float cy, float z, const float* rim, int n) override {
-    // A stroke's discs share one rim, as they share the caller's rim buffer when painted.
+    calls.push_back({Call::kDisc, {cx, cy, z}, {}, NoteRim(rim, n), static_cast<size_t>(n)});
+    Canvas::Disc(cx, cy, z, rim, n);
+  }
+  void Discs(const float* xy, int count, float z, const float* rim, int n) override {
+    Call c{Call::kDiscs, {z}, {}, NoteRim(rim, n), static_cast<size_t>(n)};
+    c.centreFirst = centres.size();
+    c.centreCount = static_cast<size_t>(count);
+    centres.insert(centres.end(), xy, xy + 2 * count);
+    calls.push_back(c);
+    Canvas::Discs(xy, count, z, rim, n);
+  }
+
+ private:
+  // Where the rim lies in the pool: a stroke's discs share one, as they share the
+  // caller's rim buffer when painted.
+  size_t NoteRim(const float* rim, int n) {
     const size_t floats = 2 * static_cast<size_t>(n);
     if (rims.size() < lastRim + floats || lastRimCount != floats ||
         !std::equal(rim, rim + floats, rims.begin() + static_cast<std::ptrdiff_t>(lastRim))) {
@@ -54,9 +70,9 @@ class Recorder : public Canvas {
       lastRimCount = floats;
       rims.insert(rims.end(), rim, rim + floats);
     }
-    calls.push_back({Call::kDisc, {cx, cy, z}, {}, lastRim, static_cast<size_t>(n)});
-    Canvas::Disc(cx, cy, z, rim, n);
+    return lastRim;
   }
+  size_t lastRim = 0, lastRimCount = 0;
 };
 
 void Replay(const Recorder& rec, Canvas& c) {
@@ -68,6 +84,10 @@ void Replay(const Recorder& rec, Canvas& c) {
       case Call::kLineWidth: c.SetLineWidth(k.v[0]); break;
       case Call::kLine: c.Line(k.v[0], k.v[1], k.v[2], k.v[3], k.v[4], k.v[5]); break;
       case Call::kDisc: c.Disc(k.v[0], k.v[1], k.v[2], rec.rims.data() + k.rimFirst, static_cast<int>(k.rimCount)); break;
+      case Call::kDiscs:
+        c.Discs(rec.centres.data() + k.centreFirst, static_cast<int>(k.centreCount), k.v[0],
+                rec.rims.data() + k.rimFirst, static_cast<int>(k.rimCount));
+        break;
       default: break;
     }
   }

@@ -30,6 +30,37 @@ constexpr size_t kMaxRimFloats = size_t{1} << 28;
 // Coordinates below this, summed, are far below 2^44, where snapping needs no range test.
 constexpr float kModest = 1e12f;
 
+// Centres and rim offsets below this are near the origin: there a disc's vertex, summed
+// in single precision, offset by 0.375 and snapped, lies within 2^-6 of where it should.
+constexpr float kNearOrigin = 65536.0f;
+
+// The winding (+1 counter-clockwise, -1 clockwise) every disc of this rim keeps with
+// its centre near the origin, or 0 when moving each vertex by up to 2^-6 could change
+// the sign of its area (or make it zero). The change in area is bounded by the perimeter
+// times the move, with room to spare. `closed`: an open rim runs through the centre.
+int8_t SureWinding(const float* rimXY, int n, bool closed) {
+  double area2 = 0, perimeter = 0;
+  const int count = closed ? n : n + 1;
+  const auto vertex = [&](int i, double& x, double& y) {
+    if (!closed && i == n) {
+      x = y = 0;
+    } else {
+      x = rimXY[2 * i];
+      y = rimXY[2 * i + 1];
+    }
+  };
+  for (int i = 0; i < count; ++i) {
+    double x0, y0, x1, y1;
+    vertex(i, x0, y0);
+    vertex(i + 1 == count ? 0 : i + 1, x1, y1);
+    area2 += x0 * y1 - x1 * y0;
+    perimeter += std::hypot(x1 - x0, y1 - y0);
+  }
+  constexpr double kMove = 1.0 / 64;
+  if (!(std::fabs(area2) > 8 * perimeter * kMove + 1e-9)) return 0;
+  return area2 > 0 ? 1 : -1;
+}
+
 // Whether two float arrays hold the same bits. Written out, not memcmp: a stroke's rim
 // is compared with every one of its discs', and the call cost more than the compare.
 bool SameFloats(const float* a, const float* b, size_t n) {
@@ -268,6 +299,7 @@ Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
     rim.first = static_cast<uint32_t>(batch.rims.size());
     rim.count = static_cast<uint32_t>(n);
     batch.rims.insert(batch.rims.end(), rimXY, rimXY + floats);
+    rim.xmin = rim.xmax = rimXY[0];
     rim.ymin = rim.ymax = rimXY[1];
     rim.absMax = 0;
     rim.finite = true;
@@ -275,9 +307,12 @@ Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
       const float x = rimXY[2 * i], y = rimXY[2 * i + 1];
       rim.finite = rim.finite && std::isfinite(x) && std::isfinite(y);
       rim.absMax = std::max(rim.absMax, std::max(std::fabs(x), std::fabs(y)));
+      rim.xmin = std::min(rim.xmin, x);
+      rim.xmax = std::max(rim.xmax, x);
       rim.ymin = std::min(rim.ymin, y);
       rim.ymax = std::max(rim.ymax, y);
     }
+    rim.winding = rim.finite && rim.absMax < kNearOrigin ? SureWinding(rimXY, n, closed) : 0;
   }
   // Such a disc has a vertex that is not a number or infinite: it covers nothing.
   if (!rim.finite) return nullptr;
@@ -293,7 +328,10 @@ Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
     next.z = z;
     next.rimYMin = closed ? rim.ymin : std::min(rim.ymin, 0.0f);
     next.rimYMax = closed ? rim.ymax : std::max(rim.ymax, 0.0f);
+    next.rimXMin = closed ? rim.xmin : std::min(rim.xmin, 0.0f);
+    next.rimXMax = closed ? rim.xmax : std::max(rim.xmax, 0.0f);
     next.modest = rim.absMax < kModest;
+    next.winding = rim.winding;
     std::copy(color_, color_ + 4, next.rgba);
     next.flags = flags;
     batch.runs.push_back(next);
@@ -306,6 +344,7 @@ void Canvas::AddDiscs(Run& run, const float* centresXY, int count) {
   Batch& batch = queued_;
   float low = run.rowLow, high = run.rowHigh;
   bool modest = run.modest;
+  int8_t winding = run.winding;
   for (int i = 0; i < count; ++i) {
     const float cx = centresXY[2 * i], cy = centresXY[2 * i + 1];
     // A centre that is not a number or infinite covers nothing.
@@ -317,10 +356,12 @@ void Canvas::AddDiscs(Run& run, const float* centresXY, int count) {
     low = std::min(low, cy + run.rimYMin);
     high = std::max(high, cy + run.rimYMax);
     modest = modest && std::fabs(cx) < kModest && std::fabs(cy) < kModest;
+    if (!(std::fabs(cx) < kNearOrigin && std::fabs(cy) < kNearOrigin)) winding = 0;
   }
   run.rowLow = low;
   run.rowHigh = high;
   run.modest = modest;
+  run.winding = winding;
   NoteRows(low, high);
 }
 
@@ -413,18 +454,33 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
     if (scratch.size() < 2 * count) scratch.resize(2 * count);
     const float* rim = batch.rims.data() + run.rimFirst;
     const float* centre = batch.centres.data() + 2 * static_cast<size_t>(run.first);
+    p.xy = scratch.data();
+    p.count = static_cast<int>(count);
+    p.counterClockwise = run.winding > 0;
     for (uint32_t k = 0; k < run.count; ++k, centre += 2) {
       const float cx = centre[0], cy = centre[1];
-      if (Window(cy + run.rimYMax) < rowBegin || Window(cy + run.rimYMin) > rowEnd) continue;
+      const double top = Window(cy + run.rimYMax), bottom = Window(cy + run.rimYMin);
+      if (top < rowBegin || bottom > rowEnd) continue;
       double* out = scratch.data();
       if (throughCentre) {
         *out++ = Window(cx);
         *out++ = Window(cy);
       }
       DiscVertices(cx, cy, rim, run.rimCount, run.modest, out);
-      p.xy = scratch.data();
-      p.count = static_cast<int>(count);
-      fill(p);
+      if (run.winding == 0) {
+        fill(p);
+        continue;
+      }
+      // What PreparePolygon would find, known without looking at every vertex.
+      p.xmin = Window(cx + run.rimXMin);
+      p.xmax = Window(cx + run.rimXMax);
+      p.ymin = bottom;
+      p.ymax = top;
+      FillPolygon(target, p);
+      xmin = std::min(xmin, p.xmin);
+      ymin = std::min(ymin, p.ymin);
+      xmax = std::max(xmax, p.xmax);
+      ymax = std::max(ymax, p.ymax);
     }
   }
   if (xmin <= xmax)

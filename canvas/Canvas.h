@@ -98,7 +98,12 @@ class Canvas : public PaintSurface {
     float rimYMin = 0, rimYMax = 0;
     float rowLow = std::numeric_limits<float>::infinity();
     float rowHigh = -std::numeric_limits<float>::infinity();
+    float rimXMin = 0, rimXMax = 0;  // as rimYMin, rimYMax across
     bool modest = true;  // every centre and rim offset small enough for quick snapping
+    // +1 or -1: every disc of the run winds this way, counter-clockwise or not, whatever
+    // snapping does to it (its rim is large against the snapping and its centres near
+    // the origin), so its bounds come from the extreme offsets; 0: measure each disc.
+    int8_t winding = 0;
     // Polygon: its depth and window bounds.
     DepthPlane depth;
     double ymin = 0, ymax = 0;
@@ -108,8 +113,9 @@ class Canvas : public PaintSurface {
   // The rim last added to a batch, so the discs of one stroke share it.
   struct Rim {
     uint32_t first = 0, count = 0;
-    float ymin = 0, ymax = 0, absMax = 0;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, absMax = 0;
     bool finite = false;
+    int8_t winding = 0;  // as Run::winding, for discs whose centres are near the origin
   };
   struct Batch {
     std::vector<Run> runs;

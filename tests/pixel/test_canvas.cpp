@@ -1,6 +1,12 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "canvas/Raster.h"
+#include "paint/Disc.h"
 #include "tests/pixel/CanvasFixture.h"
 
 namespace {
@@ -91,6 +97,55 @@ TEST_F(CanvasTest, EveryThreadCountAndBatchingPaintTheSameBytes) {
         EXPECT_EQ(out, first) << threads << " threads, flush each: " << flushEach;
     }
   EXPECT_NE(first, std::vector<uint8_t>(first.size(), 0));
+}
+
+// The canvas finds a disc's bounds and winding from its rim once a run; each disc must
+// still cover exactly what its own snapped polygon covers, for tiny and large rims, both
+// windings, open rims, and centres anywhere on the 1/256 grid.
+TEST_F(CanvasTest, DiscsCoverWhatTheirSnappedPolygonCovers) {
+  const int w = 48, h = 48;
+  MakeCanvas(w, h);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  std::vector<uint8_t> painted(static_cast<size_t>(w) * h * 3), expected(painted.size());
+  for (int round = 0; round < 600; ++round) {
+    const float radius = round % 4 == 0 ? 0.02f + 0.5f * unit(random) : 0.5f + 20.0f * unit(random);
+    float rim[2 * kMaxRimVertices];
+    int n = CircleRim(radius, rim);
+    if (round % 3 == 1) std::reverse(reinterpret_cast<uint64_t*>(rim), reinterpret_cast<uint64_t*>(rim) + n);
+    if (round % 5 == 2) --n;  // open: closed through the centre
+    float centres[6];
+    for (float& c : centres) c = std::round((4.0f + 40.0f * unit(random)) * 256.0f) / 256.0f + (round % 2 ? 0.125f : 0.0f);
+    canvas.Fill(0, 0, 0);
+    canvas.SetColor(white);
+    canvas.Discs(centres, 3, 0.5f, rim, n);
+    canvas.ReadBack(painted.data());
+
+    std::fill(expected.begin(), expected.end(), 0);
+    RasterTarget target;
+    target.rgb = expected.data();
+    target.width = w;
+    target.height = h;
+    target.rowEnd = h;
+    const bool closed = rim[0] == rim[2 * (n - 1)] && rim[1] == rim[2 * (n - 1) + 1];
+    for (int d = 0; d < 3; ++d) {
+      const float cx = centres[2 * d], cy = centres[2 * d + 1];
+      std::vector<double> xy;
+      const auto add = [&xy](float x, float y) {
+        xy.push_back(SnapCoordinate(static_cast<double>(x + 0.375f)));
+        xy.push_back(SnapCoordinate(static_cast<double>(y + 0.375f)));
+      };
+      if (!closed) add(cx, cy);
+      for (int i = 0; i < (closed ? n - 1 : n); ++i) add(cx + rim[2 * i], cy + rim[2 * i + 1]);
+      RasterPrimitive p;
+      p.xy = xy.data();
+      p.count = static_cast<int>(xy.size() / 2);
+      std::copy(white, white + 4, p.rgba);
+      if (PreparePolygon(p)) FillPolygon(target, p);
+    }
+    ASSERT_EQ(painted, expected) << "round " << round << ", radius " << radius;
+  }
 }
 
 TEST_F(CanvasTest, VeryWideLinesAreDrawn) {

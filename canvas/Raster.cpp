@@ -124,27 +124,38 @@ struct SpanFill {
 constexpr int kLocalRows = 256;
 // Polygons up to this many rows have their rows fetched ahead (a small disc's few lines).
 constexpr int kPrefetchRows = 16;
+// Vertices a small polygon may have (a disc has at most 25).
+constexpr int kMaxSmallVertices = 64;
 
 // Whether a polygon is small enough for ScanSmall: within 2^20 pixels of the origin and
 // at most kLocalRows rows high, every quantity there is an integer below 2^53, exact in a
 // double, and no quotient lies close enough to a whole number to round onto it.
 inline bool SmallPolygon(const RasterPrimitive& p, int rows) {
   constexpr double kLimit = 1 << 20;
-  return rows <= kLocalRows && p.xmin > -kLimit && p.xmax < kLimit && p.ymin > -kLimit && p.ymax < kLimit &&
-         p.ymax - p.ymin < kLocalRows + 2;
+  return rows <= kLocalRows && p.count <= kMaxSmallVertices && p.xmin > -kLimit && p.xmax < kLimit &&
+         p.ymin > -kLimit && p.ymax < kLimit && p.ymax - p.ymin < kLocalRows + 2;
+}
+
+// ceil(v) for |v| < 2^21 where v is a whole number or at least 2^-24 from one (a quotient
+// of whole numbers below 2^24): 2^21 - v is then rounded without crossing a whole
+// number, and truncating that positive value is its floor. Shorter than Ceil's compare.
+inline int CeilNear(double v) {
+  constexpr double kBias = 1 << 21;
+  return (1 << 21) - static_cast<int>(kBias - v);
 }
 
 // The same coverage as the general scan below, in exact arithmetic on 1/256 units: an
 // edge's bound on row r is ceil((X(Yc) - 128) / 256) for the row centre Yc = 256 r + 128,
-// the first pixel whose centre is not left of the crossing. The quotient is formed from
-// integers, so a centre exactly on an edge is decided exactly, with no rounding test.
+// the first pixel whose centre is not left of the crossing. Vertices become whole numbers
+// of 1/256 pixels, so the rows an edge reaches cost integer steps, and each bound is a
+// quotient of whole numbers, so a centre exactly on an edge is decided exactly.
 template <class Fill>
 void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, int rowLast, const Fill& fill) {
   const int rows = rowLast - rowFirst;
   int left[kLocalRows], right[kLocalRows];
   // Rows start from the bounding box, as in the general scan, so both cover the same
   // pixels even for a polygon that snapping left not quite convex.
-  const int boxLeft = Ceil(p.xmin - 0.5), boxRight = Ceil(p.xmax - 0.5);
+  const int boxLeft = CeilNear(p.xmin - 0.5), boxRight = CeilNear(p.xmax - 0.5);
   // The fill waits on memory: ask for the rows' colour and depth now, so they arrive
   // while the edges are worked out.
   if (rows <= kPrefetchRows) {
@@ -161,24 +172,31 @@ void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, in
   }
   const double* v = p.xy;
   const int n = p.count;
+  // Within 2^20 pixels every vertex is below 2^28 units; snapped, each is whole.
+  int vx[kMaxSmallVertices], vy[kMaxSmallVertices];
+  for (int i = 0; i < n; ++i) {
+    vx[i] = static_cast<int>(v[2 * i] * 256);
+    vy[i] = static_cast<int>(v[2 * i + 1] * 256);
+  }
   for (int i = 0; i < n; ++i) {
     const int j = i + 1 == n ? 0 : i + 1;
-    const double y0 = v[2 * i + 1] * 256, y1 = v[2 * j + 1] * 256;
+    const int y0 = vy[i], y1 = vy[j];
     if (y0 == y1) continue;
     const bool up = y1 > y0;
-    const double xa = (up ? v[2 * i] : v[2 * j]) * 256, ya = up ? y0 : y1;
-    const double xb = (up ? v[2 * j] : v[2 * i]) * 256, yb = up ? y1 : y0;
-    // Rows whose centre is in [ya, yb).
-    const int first = std::max(rowFirst, Ceil((ya - 128) / 256)), last = std::min(rowLast, Ceil((yb - 128) / 256));
+    const int xa = up ? vx[i] : vx[j], ya = up ? y0 : y1;
+    const int xb = up ? vx[j] : vx[i], yb = up ? y1 : y0;
+    // Rows whose centre is in [ya, yb): ceil((y - 128) / 256), as a floor by shifting.
+    const int first = std::max(rowFirst, (ya + 127) >> 8), last = std::min(rowLast, (yb + 127) >> 8);
     if (first >= last) continue;
-    const double dx = xb - xa, dy = yb - ya, den = 256 * dy, step = 256 * dx;
-    double num = (xa - 128) * dy + ((256.0 * first + 128) - ya) * dx;
+    const double dx = static_cast<double>(xb) - xa, dy = static_cast<double>(yb) - ya;
+    const double den = 256 * dy, step = 256 * dx;
+    double num = (static_cast<double>(xa) - 128) * dy + ((256.0 * first + 128) - ya) * dx;
     if (up == p.counterClockwise) {
       for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step)
-        right[r] = std::min(right[r], Ceil(num / den));
+        right[r] = std::min(right[r], CeilNear(num / den));
     } else {
       for (int r = first - rowFirst; r < last - rowFirst; ++r, num += step)
-        left[r] = std::max(left[r], Ceil(num / den));
+        left[r] = std::max(left[r], CeilNear(num / den));
     }
   }
   for (int r = 0; r < rows; ++r) {

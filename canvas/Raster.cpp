@@ -128,12 +128,12 @@ constexpr int kPrefetchRows = 16;
 constexpr int kMaxSmallVertices = 64;
 
 // Whether a polygon is small enough for ScanSmall: within 2^20 pixels of the origin and
-// at most kLocalRows rows high, every quantity there is an integer below 2^53, exact in a
+// less than kLocalRows high, every quantity there is an integer below 2^53, exact in a
 // double, and no quotient lies close enough to a whole number to round onto it.
-inline bool SmallPolygon(const RasterPrimitive& p, int rows) {
+inline bool SmallPolygon(const RasterPrimitive& p) {
   constexpr double kLimit = 1 << 20;
-  return rows <= kLocalRows && p.count <= kMaxSmallVertices && p.xmin > -kLimit && p.xmax < kLimit &&
-         p.ymin > -kLimit && p.ymax < kLimit && p.ymax - p.ymin < kLocalRows + 2;
+  return p.count <= kMaxSmallVertices && p.xmin > -kLimit && p.xmax < kLimit && p.ymin > -kLimit &&
+         p.ymax < kLimit && p.ymax - p.ymin < kLocalRows;
 }
 
 // ceil(v) for |v| < 2^21 where v is a whole number or at least 2^-24 from one (a quotient
@@ -207,14 +207,17 @@ void ScanSmall(const RasterTarget& t, const RasterPrimitive& p, int rowFirst, in
 
 template <class Fill>
 void Scan(const RasterTarget& t, const RasterPrimitive& p, const Fill& fill) {
+  if (SmallPolygon(p)) {
+    // CentreRange's rows, the bounds being snapped and near the origin.
+    const int rowFirst = std::max(t.rowBegin, CeilNear(p.ymin - 0.5));
+    const int rowLast = std::min(t.rowEnd, CeilNear(p.ymax - 0.5));
+    if (rowFirst < rowLast) ScanSmall(t, p, rowFirst, rowLast, fill);
+    return;
+  }
   int rowFirst, rowLast;
   CentreRange(p.ymin, p.ymax, t.rowBegin, t.rowEnd, rowFirst, rowLast);
   if (rowFirst >= rowLast) return;
   const int rows = rowLast - rowFirst;
-  if (SmallPolygon(p, rows)) {
-    ScanSmall(t, p, rowFirst, rowLast, fill);
-    return;
-  }
 
   // Spans for the band's rows; small polygons use the stack.
   Span local[kLocalRows];

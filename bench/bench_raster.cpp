@@ -1,7 +1,8 @@
 // bench_raster: the rasterising part alone. Records every primitive of a "Velmorant" and
 // an "Expressionist" Paintly run on a photo-like picture, then replays the recording into
-// the memory canvas with 1, 2, ... threads and prints the time of each replay (median of
-// five) and its speed-up over one thread. Every replay must paint the same bytes.
+// the memory canvas with 1, 2, ... threads in turn and prints the time of each replay
+// (median of seven) and its speed-up over one thread (median of the paired ratios).
+// Every replay must paint the same bytes.
 // Usage: bench_raster [WxH] [max threads]
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,11 @@ class Recorder : public Canvas {
   size_t lastRim = 0, lastRimCount = 0;
 };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 void Replay(const Recorder& rec, Canvas& c) {
   for (const Call& k : rec.calls) {
     switch (k.kind) {
@@ -114,12 +120,14 @@ int main(int argc, char** argv) {
     rec.Create(w, h, &error);
     SeedRandom(1);
     PaintlyEngine().Run(doc, settings, rec);
-    std::vector<uint8_t> first;
-    double one = 0;
-    for (int threads = 1; threads <= maxThreads; ++threads) {
-      std::vector<double> times;
-      std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-      for (int run = 0; run < 5; ++run) {
+    // The thread counts take turns, run after run, so that the machine's drift from one
+    // second to the next falls on all of them alike; a speed-up is the median of the
+    // ratios of runs side by side.
+    constexpr int kRuns = 7;
+    std::vector<std::vector<double>> times(static_cast<size_t>(maxThreads) + 1);
+    std::vector<uint8_t> first, out(static_cast<size_t>(w) * h * 3);
+    for (int run = 0; run < kRuns; ++run)
+      for (int threads = 1; threads <= maxThreads; ++threads) {
         Canvas c;
         c.SetThreads(threads);
         c.Create(w, h, &error);
@@ -129,19 +137,21 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         Replay(rec, c);
         c.ReadBack(out.data());
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times[threads].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (first.empty()) {
+          first = out;
+        } else if (out != first) {
+          std::fprintf(stderr, "%d threads painted other bytes\n", threads);
+          return 1;
+        }
       }
-      std::sort(times.begin(), times.end());
-      if (threads == 1) {
-        one = times[2];
-        first = out;
-      } else if (out != first) {
-        std::fprintf(stderr, "%d threads painted other bytes\n", threads);
-        return 1;
-      }
-      std::printf("%-13s %d x %d, %zu calls: %d thread(s) %8.1f ms  speed-up %.2f\n",
-                  RowOf(style)->label, w, h, rec.calls.size(), threads, times[2],
-                  one / times[2]);
+    size_t discs = 0;
+    for (const Call& k : rec.calls) discs += k.kind == Call::kDiscs ? k.centreCount : k.kind == Call::kDisc;
+    for (int threads = 1; threads <= maxThreads; ++threads) {
+      std::vector<double> ratios;
+      for (int run = 0; run < kRuns; ++run) ratios.push_back(times[1][run] / times[threads][run]);
+      std::printf("%-13s %d x %d, %zu discs: %d thread(s) %8.1f ms  speed-up %.2f\n", RowOf(style)->label, w, h,
+                  discs, threads, Median(times[threads]), Median(ratios));
       std::fflush(stdout);
     }
   }

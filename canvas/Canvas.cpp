@@ -135,9 +135,10 @@ void Canvas::SetThreads(int threads) {
   if (threads <= 0) threads = HardwareThreads();
   if (this->threads() == threads) return;
   Sync();
-  // A few bands a thread, handed out as threads come free, so one busy band does not
-  // leave the other threads waiting.
-  const int bands = std::max(1, threads) * 4;
+  // Two bands a thread, handed out as threads come free, so one busy band does not leave
+  // the other threads waiting; with bands running ahead into the next batch, more bands
+  // would only cut more discs in two.
+  const int bands = std::max(1, threads) * 2;
   workers_.reset(threads > 1 ? new BandWorkers(threads, bands) : nullptr);
   queued_.areas.assign(bands, PixelRect());
   for (Batch& batch : background_) batch.areas.assign(bands, PixelRect());

@@ -152,8 +152,24 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
     ParallelRows(
         static_cast<int>(rowCount),
         [&](int begin, int end) {
-          std::vector<TraceStart> traces;
-          std::vector<size_t> traced;  // the plan of each
+          for (int r = begin; r < end; ++r) paths_[r].clear();
+          // Strokes are traced a group at a time, several side by side.
+          constexpr int kGroup = 64;
+          TraceStart traces[kGroup];
+          size_t traced[kGroup];  // the plan of each
+          std::vector<StrokePoint> points(kGroup * kMaxStrokePoints);
+          int pending = 0;
+          const auto trace = [&] {
+            TracePaths(pending, traces, radius, im, params_, 0.0f);
+            for (int k = 0; k < pending; ++k) {
+              CellPlan& plan = plans_[traced[k]];
+              std::vector<StrokePoint>& path = paths_[traced[k] % rowCount];
+              plan.pathFirst = static_cast<uint32_t>(path.size());
+              plan.pathCount = traces[k].count;
+              path.insert(path.end(), traces[k].points, traces[k].points + traces[k].count);
+            }
+            pending = 0;
+          };
           for (size_t c = c0; c < c1; ++c)
             for (int r = begin; r < end; ++r) {
               const size_t i = (c - c0) * rowCount + r;
@@ -161,23 +177,13 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
               plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
               if (!traceAhead || !NeedsStroke(plan.scan)) continue;
-              TraceStart t;
-              t.col = plan.scan.bestCol;
-              t.row = plan.scan.bestRow;
-              traces.push_back(t);
-              traced.push_back(i);
+              traces[pending].col = plan.scan.bestCol;
+              traces[pending].row = plan.scan.bestRow;
+              traces[pending].points = points.data() + pending * kMaxStrokePoints;
+              traced[pending] = i;
+              if (++pending == kGroup) trace();
             }
-          std::vector<StrokePoint> points(traces.size() * kMaxStrokePoints);
-          for (size_t k = 0; k < traces.size(); ++k) traces[k].points = points.data() + k * kMaxStrokePoints;
-          TracePaths(static_cast<int>(traces.size()), traces.data(), radius, im, params_, 0.0f);
-          for (int r = begin; r < end; ++r) paths_[r].clear();
-          for (size_t k = 0; k < traces.size(); ++k) {
-            CellPlan& plan = plans_[traced[k]];
-            std::vector<StrokePoint>& path = paths_[traced[k] % rowCount];
-            plan.pathFirst = static_cast<uint32_t>(path.size());
-            plan.pathCount = traces[k].count;
-            path.insert(path.end(), traces[k].points, traces[k].points + traces[k].count);
-          }
+          trace();
         },
         kMinCellRowsPerThread);
     for (size_t i = 0; i < plans_.size(); ++i) {

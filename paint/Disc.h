@@ -8,10 +8,10 @@
 #include "paint/PaintSurface.h"
 
 void DrawCircle(PaintSurface& s, float x, float y, float z, float radius);
+void DrawFullCircle(PaintSurface& s, float x, float y, float z, float radius);
 
 // DrawCircle's rim for this radius, as offsets from the centre with the first vertex
 // repeated at the end; returns the vertex count (at most kMaxRimVertices). Many discs of
 // one radius can then go to PaintSurface::Discs with one rim.
 constexpr int kMaxRimVertices = 25;
 int CircleRim(float radius, float rim[2 * kMaxRimVertices]);
-void DrawFullCircle(PaintSurface& s, float x, float y, float z, float radius);

@@ -1,6 +1,5 @@
 #include "paintly/StrokeTrace.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "analysis/ImageAnalysis.h"

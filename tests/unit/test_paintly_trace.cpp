@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "paint/Random.h"
@@ -175,6 +177,37 @@ TEST(TraceStroke, BadParametersStillEnd) {
   // More steps than the point array holds: stops at the array's size.
   Scene tall(9, 200);
   EXPECT_EQ(TraceStroke(4, 2, 1.0f, tall.Images(), Curved(0, 1000), pts), kMaxStrokePoints);
+}
+
+// The engine traces strokes several side by side, each lane taking the next start when
+// its stroke ends: every start must still get exactly its own path.
+TEST(TracePaths, EachStartGetsThePathTracedAlone) {
+  Scene s(40, 30);
+  std::mt19937 random(3);
+  for (float& v : s.reference) v = static_cast<float>(random() % 256);
+  for (uint8_t& v : s.painting) v = static_cast<uint8_t>(random() % 256);
+  const PaintlyParams p = Curved(2, 20, 0.6f);
+  std::vector<TraceStart> starts(37);
+  std::vector<StrokePoint> points(starts.size() * kMaxStrokePoints);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    starts[i].col = static_cast<int>(random() % s.w);
+    starts[i].row = static_cast<int>(random() % s.h);
+    starts[i].points = points.data() + i * kMaxStrokePoints;
+  }
+  TracePaths(static_cast<int>(starts.size()), starts.data(), 2.0f, s.Images(), p, 0.25f);
+  int lengths = 0;
+  for (const TraceStart& t : starts) {
+    StrokePoint alone[kMaxStrokePoints];
+    const int count = TracePath(t.col, t.row, 2.0f, s.Images(), p, 0.25f, alone);
+    ASSERT_EQ(t.count, count) << "start " << t.col << ", " << t.row;
+    for (int k = 0; k < count; ++k) {
+      EXPECT_EQ(t.points[k].x, alone[k].x);
+      EXPECT_EQ(t.points[k].y, alone[k].y);
+      EXPECT_EQ(t.points[k].z, 0.25f);
+    }
+    lengths |= 1 << std::min(count, 20);
+  }
+  EXPECT_GT(__builtin_popcount(lengths), 3) << "the strokes should differ in length";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 BandWorkers::BandWorkers(int threads, int bands)
     : next_(static_cast<size_t>(std::max(1, bands)), 1), held_(next_.size(), 0) {
-  threads = std::max(1, std::min(threads, 256));
+  threads = std::max(0, std::min(threads, 256));
   for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -28,6 +28,23 @@ int BandWorkers::PickBand(int last) const {
   return best;
 }
 
+void BandWorkers::RunBand(int band, std::unique_lock<std::mutex>& lock) {
+  const uint64_t ticket = next_[band];
+  const int slot = static_cast<int>(ticket % kMaxPending);
+  held_[band] = 1;
+  // The slot is not reused before this job is finished, so the job stays put.
+  const std::function<void(int)>& job = jobs_[slot];
+  lock.unlock();
+  job(band);
+  lock.lock();
+  held_[band] = 0;
+  ++next_[band];
+  if (--bandsLeft_[slot] == 0) {
+    finished_ = ticket;
+    done_.notify_all();
+  }
+}
+
 void BandWorkers::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   int band = -1;
@@ -35,20 +52,7 @@ void BandWorkers::WorkerLoop() {
     wake_.wait(lock, [&] { return quit_ || PickBand(band) >= 0; });
     if (quit_) return;
     band = PickBand(band);
-    const uint64_t ticket = next_[band];
-    const int slot = static_cast<int>(ticket % kMaxPending);
-    held_[band] = 1;
-    // The slot is not reused before this job is finished, so the job stays put.
-    const std::function<void(int)>& job = jobs_[slot];
-    lock.unlock();
-    job(band);
-    lock.lock();
-    held_[band] = 0;
-    ++next_[band];
-    if (--bandsLeft_[slot] == 0) {
-      finished_ = ticket;
-      done_.notify_all();
-    }
+    RunBand(band, lock);
   }
 }
 
@@ -67,5 +71,13 @@ uint64_t BandWorkers::Submit(std::function<void(int)> job) {
 
 void BandWorkers::WaitFor(uint64_t ticket) {
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return finished_ >= ticket || finished_ >= submitted_; });
+  int band = -1;
+  while (finished_ < ticket && finished_ < submitted_) {
+    // Rather than sleep, the owner fills a band itself.
+    band = PickBand(band);
+    if (band >= 0)
+      RunBand(band, lock);
+    else
+      done_.wait(lock);
+  }
 }

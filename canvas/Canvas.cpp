@@ -139,12 +139,13 @@ void Canvas::SetThreads(int threads) {
   // the other threads waiting; with bands running ahead into the next batch, more bands
   // would only cut more discs in two.
   const int bands = std::max(1, threads) * 2;
-  workers_.reset(threads > 1 ? new BandWorkers(threads, bands) : nullptr);
+  // The owner is one of the threads: it fills bands whenever it waits for them.
+  workers_.reset(threads > 1 ? new BandWorkers(threads - 1, bands) : nullptr);
   queued_.areas.assign(bands, PixelRect());
   for (Batch& batch : background_) batch.areas.assign(bands, PixelRect());
 }
 
-int Canvas::threads() const { return workers_ ? workers_->threads() : 1; }
+int Canvas::threads() const { return workers_ ? workers_->threads() + 1 : 1; }
 
 void Canvas::MarkAll() { changed_ = {0, 0, width_, height_}; }
 

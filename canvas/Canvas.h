@@ -7,8 +7,9 @@
 // queued (a stroke's discs as one run) and filled on Flush, or when the queue is full, in
 // horizontal bands; each pixel sees the primitives in the order they were sent, so every
 // thread count paints the same bytes. With more than one thread full batches are filled in
-// the background, a few bands a thread, while the caller goes on queueing the next;
-// reading the pixels, Upload, Fill and the depth calls wait for all queued work first.
+// the background, a few bands a thread, while the caller goes on queueing the next (and
+// fills bands itself when it has to wait for them); reading the pixels, Upload, Fill and
+// the depth calls wait for all queued work first.
 // Not thread-safe: one owner calls it.
 #pragma once
 

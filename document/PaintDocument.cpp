@@ -117,11 +117,9 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   luminance = std::move(newLuminance);
   gradientX = std::move(gx);
   gradientY = std::move(gy);
-  gradientMagnitude = brushMaps ? std::move(magnitude) : std::vector<float>();
   edgeImage = std::move(newEdges);
 
   Release(anotherImage);
-  Release(anotherGradientMagnitude);
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
@@ -157,8 +155,8 @@ int PaintDocument::SetAnotherImage(RgbImage picture) {
     return 0;
   }
   anotherImage = std::move(picture.pixels);
-  ComputeMaps(anotherImage, width, height, luminance, anotherGradientX, anotherGradientY,
-              anotherGradientMagnitude);
+  std::vector<float> magnitude;  // nothing reads the another image's
+  ComputeMaps(anotherImage, width, height, luminance, anotherGradientX, anotherGradientY, magnitude);
   anotherLoaded = 1;
   return 1;
 }
@@ -177,8 +175,15 @@ int PaintDocument::SaveImage(const std::string& path) {
 }
 
 void PaintDocument::RecomputeEdges(float edgeThreshold) {
-  if (!HasPicture() || gradientMagnitude.size() != PixelCount(width, height)) return;
-  ThresholdEdges(gradientMagnitude.data(), edgeThreshold, edgeImage.data(), width, height);
+  if (!HasPicture() || edgeImage.size() != PixelCount(width, height) * 3) return;
+  std::vector<float> magnitude;
+  try {
+    magnitude = EdgeMagnitude(sourceImage, width, height);
+  } catch (const std::bad_alloc&) {
+    Alert("There is not enough memory to compute the edge image; it is left as it was.");
+    return;
+  }
+  ThresholdEdges(magnitude.data(), edgeThreshold, edgeImage.data(), width, height);
 }
 
 const uint8_t* PaintDocument::GetSourcePixel(int x, int y) const {

@@ -43,7 +43,8 @@ class PaintDocument {
   // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). 1 on
   // success; 0 (after an alert) otherwise, an existing file of that name left untouched.
   int SaveImage(const std::string& path);
-  // "Do it": recomputes the edge image from the gradient with `edgeThreshold`.
+  // "Do it": recomputes the edge image from the gradient with `edgeThreshold`. The
+  // gradient's magnitude is made anew each time rather than kept (4 bytes a pixel).
   void RecomputeEdges(float edgeThreshold);
 
   bool HasPicture() const { return !sourceImage.empty(); }
@@ -57,11 +58,9 @@ class PaintDocument {
   std::vector<uint8_t> sourceImage;
   std::vector<uint8_t> painting;
   std::vector<uint8_t> edgeImage;
-  std::vector<float> gradientMagnitude;
   std::vector<float> gradientX;
   std::vector<float> gradientY;
   std::vector<uint8_t> anotherImage;
-  std::vector<float> anotherGradientMagnitude;
   std::vector<float> anotherGradientX;
   std::vector<float> anotherGradientY;
   int anotherLoaded = 0;

@@ -264,12 +264,37 @@ TEST(Analysis, EdgesWithoutTheBrushMapsAreTheSame) {
   EXPECT_EQ(edgesOnly.edgeImage, full.edgeImage);
   EXPECT_NE(std::count(full.edgeImage.begin(), full.edgeImage.end(), 255), 0);
   EXPECT_NE(std::count(full.edgeImage.begin(), full.edgeImage.end(), 0), 0);
-  EXPECT_TRUE(edgesOnly.gradientX.empty() && edgesOnly.gradientY.empty() && edgesOnly.gradientMagnitude.empty() &&
-              edgesOnly.luminance.empty());
+  EXPECT_TRUE(edgesOnly.gradientX.empty() && edgesOnly.gradientY.empty() && edgesOnly.luminance.empty());
   EXPECT_EQ(edgesOnly.sourceImage, full.sourceImage);
 
+  // The magnitude alone has the bits the full gradient gives.
   std::vector<float> blurred(full.luminance.size()), magnitude(full.luminance.size());
+  std::vector<float> gx(magnitude.size()), gy(magnitude.size()), fullMagnitude(magnitude.size());
   BlurLuminance(blurred.data(), full.luminance.data(), w, h);
   ComputeGradientMagnitude(magnitude.data(), blurred.data(), w, h);
-  EXPECT_EQ(0, std::memcmp(magnitude.data(), full.gradientMagnitude.data(), magnitude.size() * sizeof(float)));
+  ComputeGradient(gx.data(), gy.data(), fullMagnitude.data(), blurred.data(), w, h);
+  EXPECT_EQ(0, std::memcmp(magnitude.data(), fullMagnitude.data(), magnitude.size() * sizeof(float)));
+}
+
+// "Do it" makes the gradient anew from the source: any threshold gives what a load at
+// that threshold gives, also after an edge image from a file replaced the computed one.
+TEST(Analysis, RecomputedEdgesMatchALoadAtThatThreshold) {
+  const int w = 53, h = 41;
+  std::mt19937 random(4);
+  RgbImage picture;
+  picture.width = w;
+  picture.height = h;
+  picture.pixels.resize(static_cast<size_t>(w) * h * 3);
+  for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(random() % 256);
+  PaintDocument doc;
+  ASSERT_TRUE(doc.SetSourceImage(picture, 150.0f));
+  RgbImage white = picture;
+  std::fill(white.pixels.begin(), white.pixels.end(), 255);
+  ASSERT_TRUE(doc.SetEdgeImage(white));
+  for (float threshold : {40.0f, 150.0f, 400.0f}) {
+    PaintDocument fresh;
+    ASSERT_TRUE(fresh.SetSourceImage(picture, threshold));
+    doc.RecomputeEdges(threshold);
+    EXPECT_EQ(doc.edgeImage, fresh.edgeImage) << "threshold " << threshold;
+  }
 }

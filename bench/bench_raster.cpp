@@ -1,7 +1,7 @@
 // bench_raster: the rasterising part alone. Records every primitive of a "Velmorant" and
 // an "Expressionist" Paintly run on a photo-like picture, then replays the recording into
 // the memory canvas with 1, 2, ... threads in turn and prints the time of each replay
-// (median of seven) and its speed-up over one thread (median of the paired ratios).
+// (median of eleven) and its speed-up over one thread (median of the paired ratios).
 // Every replay must paint the same bytes.
 // Usage: bench_raster [WxH] [max threads]
 #include <algorithm>
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     // The thread counts take turns, run after run, so that the machine's drift from one
     // second to the next falls on all of them alike; a speed-up is the median of the
     // ratios of runs side by side.
-    constexpr int kRuns = 7;
+    constexpr int kRuns = 11;
     std::vector<std::vector<double>> times(static_cast<size_t>(maxThreads) + 1);
     std::vector<uint8_t> first, out(static_cast<size_t>(w) * h * 3);
     for (int run = 0; run < kRuns; ++run)

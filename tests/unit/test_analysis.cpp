@@ -25,6 +25,13 @@ Gradient GradientOf(const std::vector<float>& map, int w, int h) {
   return g;
 }
 
+// A picture of random bytes: edges everywhere, at every strength.
+RgbImage NoisePicture(int w, int h, unsigned seed) {
+  std::mt19937 random(seed);
+  RgbImage picture(w, h);
+  for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(random() % 256);
+  return picture;
+}
 }  // namespace
 
 TEST(Analysis, LuminanceWeightsEachChannel) {
@@ -252,12 +259,7 @@ TEST(Analysis, EveryThreadCountGivesTheSameMaps) {
 TEST(Analysis, EdgesWithoutTheBrushMapsAreTheSame) {
   // The batch tool's Paintly runs skip the brushes' maps; the edge image must not change.
   const int w = 61, h = 47;
-  std::mt19937 random(9);
-  RgbImage picture;
-  picture.width = w;
-  picture.height = h;
-  picture.pixels.resize(static_cast<size_t>(w) * h * 3);
-  for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(random() % 256);
+  const RgbImage picture = NoisePicture(w, h, 9);
   PaintDocument full, edgesOnly;
   ASSERT_TRUE(full.SetSourceImage(picture, 150.0f));
   ASSERT_TRUE(edgesOnly.SetSourceImage(picture, 150.0f, false));
@@ -279,13 +281,7 @@ TEST(Analysis, EdgesWithoutTheBrushMapsAreTheSame) {
 // "Do it" makes the gradient anew from the source: any threshold gives what a load at
 // that threshold gives, also after an edge image from a file replaced the computed one.
 TEST(Analysis, RecomputedEdgesMatchALoadAtThatThreshold) {
-  const int w = 53, h = 41;
-  std::mt19937 random(4);
-  RgbImage picture;
-  picture.width = w;
-  picture.height = h;
-  picture.pixels.resize(static_cast<size_t>(w) * h * 3);
-  for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(random() % 256);
+  const RgbImage picture = NoisePicture(53, 41, 4);
   PaintDocument doc;
   ASSERT_TRUE(doc.SetSourceImage(picture, 150.0f));
   RgbImage white = picture;

@@ -426,13 +426,16 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
   // The window bounds of what was filled, made a pixel rectangle once at the end.
   double xmin = std::numeric_limits<double>::infinity(), ymin = xmin;
   double xmax = -xmin, ymax = -xmin;
-  const auto fill = [&](RasterPrimitive& p) {
-    if (!PreparePolygon(p)) return;
+  // A polygon whose bounds and winding are known.
+  const auto fillMeasured = [&](const RasterPrimitive& p) {
     FillPolygon(target, p);
     xmin = std::min(xmin, p.xmin);
     ymin = std::min(ymin, p.ymin);
     xmax = std::max(xmax, p.xmax);
     ymax = std::max(ymax, p.ymax);
+  };
+  const auto fill = [&](RasterPrimitive& p) {
+    if (PreparePolygon(p)) fillMeasured(p);
   };
   std::vector<double> scratch;
   for (const Run& run : batch.runs) {
@@ -478,11 +481,7 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
       p.xmax = Window(cx + run.rimXMax);
       p.ymin = bottom;
       p.ymax = top;
-      FillPolygon(target, p);
-      xmin = std::min(xmin, p.xmin);
-      ymin = std::min(ymin, p.ymin);
-      xmax = std::max(xmax, p.xmax);
-      ymax = std::max(ymax, p.ymax);
+      fillMeasured(p);
     }
   }
   if (xmin <= xmax)

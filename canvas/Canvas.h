@@ -95,11 +95,10 @@ class Canvas : public PaintSurface {
     uint32_t rimFirst = 0, rimCount = 0;
     float z = 0;
     // Discs: the lowest and highest rim offsets (the centre counted for an open rim), and
-    // the lowest and highest of those over the run's discs.
-    float rimYMin = 0, rimYMax = 0;
+    // the lowest and highest rows of those over the run's discs.
+    float rimXMin = 0, rimXMax = 0, rimYMin = 0, rimYMax = 0;
     float rowLow = std::numeric_limits<float>::infinity();
     float rowHigh = -std::numeric_limits<float>::infinity();
-    float rimXMin = 0, rimXMax = 0;  // as rimYMin, rimYMax across
     bool modest = true;  // every centre and rim offset small enough for quick snapping
     // +1 or -1: every disc of the run winds this way, counter-clockwise or not, whatever
     // snapping does to it (its rim is large against the snapping and its centres near

@@ -219,7 +219,7 @@ void Scan(const RasterTarget& t, const RasterPrimitive& p, const Fill& fill) {
   if (rowFirst >= rowLast) return;
   const int rows = rowLast - rowFirst;
 
-  // Spans for the band's rows; small polygons use the stack.
+  // Spans for the band's rows; up to kLocalRows of them on the stack.
   Span local[kLocalRows];
   Span* spans = local;
   std::unique_ptr<Span[]> heap;

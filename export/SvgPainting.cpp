@@ -5,7 +5,7 @@
 #include <numeric>
 #include <ostream>
 
-#include "canvas/Raster.h"
+#include "canvas/PrimitiveSetup.h"
 #include "document/SafeFile.h"
 
 namespace {
@@ -85,23 +85,22 @@ float RasterLineWidth(float width) { return std::max(1.0f, std::floor(width + 0.
 
 void SvgPainting::Add(const PaintlyStroke& stroke) {
   const int n = stroke.PointCount();
-  if (n == 0 || (stroke.kind == PaintlyStrokeKind::kLine && n != 2)) return;
+  if (n == 0 || (stroke.shape == StrokeShape::kLine && n != 2)) return;
   for (float v : stroke.xy)
     if (!std::isfinite(v)) return;
   Shape s;
   s.layer = std::max(0, stroke.layer);
-  s.kind = stroke.kind;
+  s.shape = stroke.shape;
   std::copy(stroke.rgba, stroke.rgba + 4, s.rgba);
-  // As the canvas stores it: window depth (1 - z) / 2, quantized.
-  s.depth = QuantizeDepth((1.0 - static_cast<double>(stroke.z)) * 0.5);
+  s.depth = StoredDepth(stroke.z);
   s.order = static_cast<uint32_t>(shapes_.size());
   s.radius = stroke.radius;
   s.width = stroke.width;
   s.first = static_cast<uint32_t>(points_.size() / 2);
   s.count = static_cast<uint32_t>(n);
   for (int i = 0; i < n; ++i) {
-    // The canvas adds 0.375 in single precision; SVG rows run down from the top edge.
-    const float wx = stroke.xy[2 * i] + 0.375f, wy = stroke.xy[2 * i + 1] + 0.375f;
+    // Where the canvas puts it, unsnapped; SVG rows run down from the top edge.
+    const float wx = WindowOffset(stroke.xy[2 * i]), wy = WindowOffset(stroke.xy[2 * i + 1]);
     points_.push_back(Tenths(wx));
     points_.push_back(Tenths(height_ - static_cast<double>(wy)));
   }
@@ -125,7 +124,7 @@ std::vector<long> SvgPainting::StrokesPerLayer() const {
 void SvgPainting::AppendShape(std::string& out, const Shape& s, bool groupOpacity, float groupRadius) const {
   const int32_t* p = &points_[2 * static_cast<size_t>(s.first)];
   const bool translucent = !groupOpacity && s.rgba[3] < 255;
-  if (s.kind == PaintlyStrokeKind::kLine) {
+  if (s.shape == StrokeShape::kLine) {
     out += "<line";
     AppendAttribute(out, "x1", p[0]);
     AppendAttribute(out, "y1", p[1]);

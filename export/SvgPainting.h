@@ -35,7 +35,7 @@ class SvgPainting {
  private:
   struct Shape {
     int layer;
-    PaintlyStrokeKind kind;
+    StrokeShape shape;
     uint8_t rgba[4];
     uint32_t depth;  // the raster's stored depth: smaller is nearer
     uint32_t order;  // drawing order within the painting

@@ -12,8 +12,8 @@ namespace {
 constexpr size_t kGiB = size_t{1} << 30;
 // Smaller steps (a mouse stroke) swap in place: packing would gain little and cost time.
 constexpr size_t kPackFrom = 16 << 10;
-// Fast: a whole-picture step packs in a fraction of a second, and paintings (flat areas,
-// repeated stroke colours) still shrink several times.
+// The fastest level: a 12-megapixel step packs in about the time copying it took, and
+// paintings still shrink from a quarter (jittered strokes) to many times (flat areas).
 constexpr int kPackLevel = 1;
 // The pieces a packed step grows by, so it never holds a half-copied buffer.
 constexpr size_t kPieceBytes = 1 << 20;

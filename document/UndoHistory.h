@@ -6,8 +6,10 @@
 // a few kilobytes keeps its bytes zstd-compressed where that is smaller (a swap then packs
 // the painting's bytes anew; small steps swap in place). A new step drops the steps
 // undone. The history keeps at most stepBound steps and byteBound bytes as held
-// (compressed), dropping the oldest first; a step larger than byteBound alone is not kept
-// and clears the history, so nothing can restore a wrong state.
+// (compressed), dropping the oldest first (after a swap that holds more, then the farthest
+// undone). A step larger than byteBound alone is not kept and clears the history; a step
+// whose swapped-in bytes would be is dropped with those beyond it. So nothing can
+// restore a wrong state.
 #pragma once
 
 #include <cstddef>
@@ -104,6 +106,6 @@ class UndoHistory {
   size_t undoCount_ = 0;
   size_t heldBytes_ = 0;
   std::vector<uint8_t> snapshot_;
-  std::unique_ptr<Codec> codec_;  // zstd contexts, made when first needed
   int snapshotW_ = 0, snapshotH_ = 0;
+  std::unique_ptr<Codec> codec_;  // zstd contexts, made when first needed
 };

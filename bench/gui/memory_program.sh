@@ -1,7 +1,7 @@
 # Peak memory (VmHWM) of the real program in the scenario bench_memory follows headless:
 # a 4000 x 3000 photo-like JPEG loaded, five Paintly runs (Velmorant, Expressionist,
 # Color Wash, Velmorant, Pointillist, each picked in the Paintly Dialog and "&Run"),
-# five undos, five redos, then a save. Runs under its own Xvfb, driven by xdotool.
+# five undos, five redos, then a save as PNG. Runs under its own Xvfb, driven by xdotool.
 # Slow: each run paints 12 million pixels. Prints VmHWM and VmRSS after each step.
 # Usage: bash memory_program.sh <velmorant> <bench_memory> <scratch-dir>
 APP=$1 MAKER=$2 SCRATCH=$3
@@ -49,8 +49,11 @@ poll 10 is_gone "$DIALOG" || fail "Escape did not close the Paintly Dialog"
 for i in 1 2 3 4 5; do keys "$MAIN" ctrl+z; done
 for i in 1 2 3 4 5; do keys "$MAIN" ctrl+y; done
 # The save's chooser opens once the undos and redos are done.
-save_painting after.png
-memory "after five undos, five redos, a save"
+open_chooser alt+s "Save File?"
+memory "after five undos and five redos"
+choose_file "Save File?" after.png
+poll 600 test -s "$SCRATCH/after.png" || fail "after.png was not written"
+memory "after a save as PNG"
 keys "$MAIN" alt+q
 wait_app_exit 60 || fail "the program did not end after Alt+q"
 log "done"

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,53 @@ TEST(SvgPainting, LayersComeCoarseToFineAndStackByDepthWithin) {
   // (the depth test keeps the first drawn on top), then 0.5, then 0.9.
   EXPECT_EQ(names, "42" "5163");
   EXPECT_EQ(svg.StrokesPerLayer(), (std::vector<long>{2, 4}));
+}
+
+// Enough strokes and points to fill several of the records' chunks, with moves of every
+// size (one to five bytes packed, signs both ways, points that round together), read
+// back against the text worked out here from the floats.
+TEST(SvgPainting, ManyLongStrokesComeBackExactly) {
+  const int h = 1000;
+  SvgPainting svg(1000, h);
+  uint32_t state = 7;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const float steps[] = {0.0f, 0.01f, 0.3f, 6.0f, -6.0f, 900.0f, -2500.0f, 1e6f, -3e7f};
+  std::vector<std::string> expected;
+  for (int k = 0; k < 5000; ++k) {
+    std::vector<float> xy;
+    float x = static_cast<float>(next() % 1000), y = static_cast<float>(next() % 1000);
+    for (int i = 0; i < 30; ++i) {
+      xy.push_back(x), xy.push_back(y);
+      x += steps[next() % 9], y += steps[next() % 9];
+    }
+    xy.push_back(x + 1), xy.push_back(y);  // never a single disc
+    svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, xy));
+    std::string d;
+    long lastX = 0, lastY = 0;
+    for (size_t i = 0; i < xy.size(); i += 2) {
+      // Tenths, held within +-2e8 (far past any picture).
+      auto tenths = [](double v) { return std::lround(std::clamp(std::floor(v * 10.0 + 0.5), -2e8, 2e8)); };
+      const long tx = tenths(xy[i] + 0.375f), ty = tenths(h - static_cast<double>(xy[i + 1] + 0.375f));
+      if (i > 0 && tx == lastX && ty == lastY) continue;
+      const long vx = i == 0 ? tx : tx - lastX, vy = i == 0 ? ty : ty - lastY;
+      for (long v : {vx, vy}) {
+        if (!d.empty() && d.back() != 'l' && v >= 0) d += ' ';
+        if (v < 0) d += '-';
+        d += std::to_string(std::labs(v) / 10);
+        if (std::labs(v) % 10) d += "." + std::to_string(std::labs(v) % 10);
+      }
+      if (i == 0) d += 'l';
+      lastX = tx, lastY = ty;
+    }
+    expected.push_back("<path stroke=\"#12ab0f\" d=\"M" + d + "\"/>");
+  }
+  const std::vector<std::string> shapes = Shapes(svg.Text());
+  ASSERT_EQ(shapes.size(), expected.size());
+  // One depth: the first drawn comes last.
+  for (size_t i = 0; i < shapes.size(); ++i) ASSERT_EQ(shapes[i], expected[expected.size() - 1 - i]) << i;
 }
 
 class SvgSave : public ::testing::Test {

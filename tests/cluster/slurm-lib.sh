@@ -106,10 +106,7 @@ CONF
 
 # Processes the daemons left (a job's slurmstepd and its tasks inherit SLURM_CONF from slurmd).
 slurm_leftovers() {
-  local f
-  for f in /proc/[0-9]*/environ; do
-    { tr "\0" "\n" <"$f"; } 2>/dev/null | grep -qxF "SLURM_CONF=$slurm_dir/slurm.conf" && basename "$(dirname "$f")"
-  done
+  grep -lzxF "SLURM_CONF=$slurm_dir/slurm.conf" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
 }
 
 slurm_stop() {

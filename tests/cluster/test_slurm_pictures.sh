@@ -26,8 +26,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # byte order: the shards must sort them the same way.
 mkdir pics
 prefixes=(PNG: JPG: BMP3:) formats=(png jpg bmp)
+convert -size 480x360 -seed 5 plasma:fractal base.ppm || exit 1
 for i in $(seq 1 12); do
-  convert -size 480x360 -seed "$i" plasma:fractal -fill '#f0e020' -draw "circle $((i * 30)),90 $((i * 30 + 25)),90" \
+  convert base.ppm -modulate 100,100,$((i * 16)) -fill '#f0e020' -draw "circle $((i * 30)),90 $((i * 30 + 25)),90" \
     -type truecolor "${prefixes[i % 3]}pics/pic-$(printf %02d "$i").${formats[i % 3]}" || exit 1
 done
 mapfile -t sorted < <(printf '%s\n' pics/* | LC_ALL=C sort)

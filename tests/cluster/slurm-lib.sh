@@ -1,11 +1,13 @@
 # A one-node Slurm cluster for tests, on this machine, in a temporary folder: munged,
 # slurmctld and slurmd from Debian's packages, with a generated key, its own socket and
 # ports, and no systemd. Source it, call slurm_start DIR (exports SLURM_CONF for sbatch and
-# the other clients) and trap slurm_stop, which ends every job and daemon it started by PID.
+# the other clients) and trap slurm_stop, which ends every job and daemon it started by PID;
+# if the test is killed without running its trap, a watchdog does it.
 # slurm_missing prints why this machine cannot run one (not root, a program missing).
 
 slurm_pids=()
 slurm_dir=""
+slurm_watchdog=""
 
 slurm_missing() {
   [ "$(id -u)" -eq 0 ] || { echo "not root: slurmd must run as root to start jobs"; return 0; }
@@ -102,6 +104,14 @@ CONF
     tail -5 "$slurm_dir"/logs/slurm*.log "$slurm_dir"/logs/*.out
     return 1
   }
+  # A test killed outright (a timeout's SIGKILL) runs no trap: this stops the cluster then.
+  local parent=$$
+  (
+    trap - EXIT INT TERM
+    while kill -0 "$parent" 2>/dev/null; do sleep 1; done
+    slurm_stop
+  ) >/dev/null 2>&1 &
+  slurm_watchdog=$!
 }
 
 # Processes the daemons left (a job's slurmstepd and its tasks inherit SLURM_CONF from slurmd).
@@ -111,6 +121,7 @@ slurm_leftovers() {
 
 slurm_stop() {
   [ -n "$slurm_dir" ] || return 0
+  [ -n "$slurm_watchdog" ] && [ "$slurm_watchdog" != "$BASHPID" ] && kill "$slurm_watchdog" 2>/dev/null
   if [ -n "$(squeue -h 2>/dev/null)" ]; then
     scancel --full --quiet --user=root 2>/dev/null
     slurm_wait 15 slurm_jobs_gone
@@ -124,4 +135,5 @@ slurm_stop() {
   for pid in $(slurm_leftovers); do [ "$pid" != "$$" ] && [ "$pid" != "$BASHPID" ] && kill -KILL "$pid" 2>/dev/null; done
   slurm_pids=()
   slurm_dir=""
+  slurm_watchdog=""
 }

@@ -60,6 +60,9 @@ slurm_start() {
   slurm_pids+=($!)
   slurm_wait 10 test -S "$slurm_dir/munge.sock" || { echo "munged did not start: $(cat "$slurm_dir"/logs/munged.*)"; return 1; }
 
+  # Jobs start as soon as they are submitted or a CPU frees: the defaults (up to 3 s to
+  # start a batch job, 2 s between scheduling passes) suit a busy cluster, and would be
+  # most of a short test array's time here.
   cat >"$slurm_dir/slurm.conf" <<CONF
 ClusterName=velmorant-test
 SlurmctldHost=$host(127.0.0.1)
@@ -84,6 +87,7 @@ JobCompType=jobcomp/none
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 SchedulerType=sched/builtin
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=50000
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 ReturnToService=2

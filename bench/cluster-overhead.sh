@@ -3,7 +3,8 @@
 # work would need. On a one-node cluster started here (tests/cluster/slurm-lib.sh; root and
 # slurm-wlm needed): 12 pictures painted by one plain --out-dir run, then by a 4-task array
 # of scripts/cluster/shards.sbatch, each timed from start (or submission) to the last
-# painting, median of RUNS; the ratio is the overhead (target 1.3 or less). Then on paper:
+# painting, median of RUNS; the ratio is the overhead (target 1.3 or less). The same shards
+# run side by side without Slurm tell Slurm's own part. Then on paper:
 # one 12-megapixel photo's time on one core (and with every core), and the nodes that paint
 # 50,000 of them in 8 hours; the same for a two-hour 1080p film from a 1080p frame's time.
 # Usage: bench/cluster-overhead.sh <velmorant-batch> [RUNS=3] [WxH of the 12 pictures=640x480]
@@ -37,33 +38,49 @@ for i in $(seq 1 12); do
 done
 mapfile -t pics < <(printf '%s\n' pics/* | LC_ALL=C sort)
 
-for r in $(seq "$runs"); do
+plain_run() {
   rm -rf plain
+  local t0
   t0=$(now)
-  "$batch" --out-dir plain --seed 1 "${pics[@]}" 2>/dev/null || { echo "the plain run failed"; exit 1; }
-  calc "$(now) - $t0"
-done | median >plain.txt
-
+  "$batch" --out-dir plain --seed 1 "${pics[@]}" 2>/dev/null || { echo "the plain run failed" >&2; exit 1; }
+  calc "$(now) - $t0" >>plain.txt
+}
+# The array's own work without Slurm: the 4 shards, as many at once as there are cores.
+shards_run() {
+  rm -rf direct
+  local t0
+  t0=$(now)
+  printf '%s\n' 0 1 2 3 | xargs -P "$(nproc)" -I{} "$batch" --out-dir direct --seed 1 --threads 1 --shard {}/4 \
+    "${pics[@]}" 2>/dev/null || { echo "a shard failed" >&2; exit 1; }
+  calc "$(now) - $t0" >>direct.txt
+}
 if why=$(slurm_missing); then
   echo "no Slurm cluster here: $why"
+  plain_run
+  printf '12 pictures of %s, plain --out-dir run: %.2f s\n' "$size" "$(cat plain.txt)"
 else
   slurm_start "$dir/slurm" >/dev/null || { echo "the cluster did not start"; exit 1; }
   export VELMORANT_BATCH="$batch"
+  # Turn about, so that the machine's other load weighs on both alike.
   for r in $(seq "$runs"); do
-    rm -rf "cluster"
+    plain_run
+    shards_run
+    rm -rf cluster
     t0=$(now)
     jid=$(sbatch --parsable --output=/dev/null --array=0-3 --cpus-per-task=1 "$root/scripts/cluster/shards.sbatch" \
       --out-dir cluster --seed 1 "${pics[@]}") || exit 1
     until slurm_jobs_gone "${jid%%;*}"; do sleep 0.05; done
-    calc "$(now) - $t0"
+    calc "$(now) - $t0" >>cluster.txt
     for f in plain/*; do cmp -s "$f" "cluster/${f#plain/}" || echo "not the same bytes: $f" >&2; done
-  done | median >cluster.txt
+  done
   slurm_stop
-  plain=$(cat plain.txt) cluster=$(cat cluster.txt)
+  plain=$(median <plain.txt) cluster=$(median <cluster.txt) direct=$(median <direct.txt)
   printf '12 pictures of %s, median of %d runs, %d cores\n' "$size" "$runs" "$(nproc)"
-  printf '  plain --out-dir run:          %6.2f s\n' "$plain"
-  printf '  4-task array, one-node Slurm: %6.2f s (submission to the last task'"'"'s end)\n' "$cluster"
-  printf '  overhead:                     %6.2f x (target 1.3 or less)\n' "$(calc "$cluster / $plain")"
+  printf '  plain --out-dir run (every core on each picture): %6.2f s\n' "$plain"
+  printf '  4-task array, one core a task, one-node Slurm:    %6.2f s (submission to the last task'"'"'s end)\n' "$cluster"
+  printf '  the same 4 shards without Slurm, one core each:   %6.2f s (Slurm'"'"'s own cost: %.2f s)\n' "$direct" \
+    "$(calc "$cluster - $direct")"
+  printf '  overhead:                                         %6.2f x (target 1.3 or less)\n' "$(calc "$cluster / $plain")"
 fi
 
 # On paper. A node paints one file per core at once (memory permitting), at one core's speed.

@@ -52,7 +52,7 @@ slurm_start() {
   cpus=$(nproc)
   ports=$(slurm_free_ports) || return 1
   set -- $ports
-  mungekey --create --keyfile="$slurm_dir/munge.key" --bits=1024 || return 1
+  mungekey --create --force --keyfile="$slurm_dir/munge.key" --bits=1024 || return 1
   chmod 600 "$slurm_dir/munge.key"
   munged --foreground --force --socket="$slurm_dir/munge.sock" --key-file="$slurm_dir/munge.key" \
     --pid-file="$slurm_dir/munged.pid" --log-file="$slurm_dir/logs/munged.log" --seed-file="$slurm_dir/munge.seed" \

@@ -78,7 +78,7 @@ else
   printf '12 pictures of %s, median of %d runs, %d cores\n' "$size" "$runs" "$(nproc)"
   printf '  plain --out-dir run (every core on each picture): %6.2f s\n' "$plain"
   printf '  4-task array, one core a task, one-node Slurm:    %6.2f s (submission to the last task'"'"'s end)\n' "$cluster"
-  printf '  the same 4 shards without Slurm, one core each:   %6.2f s (Slurm'"'"'s own cost: %.2f s)\n' "$direct" \
+  printf '  the same 4 shards without Slurm, one core each:   %6.2f s (difference, Slurm'"'"'s own part: %+.2f s)\n' "$direct" \
     "$(calc "$cluster - $direct")"
   printf '  overhead:                                         %6.2f x (target 1.3 or less)\n' "$(calc "$cluster / $plain")"
 fi

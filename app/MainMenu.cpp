@@ -1,7 +1,5 @@
 #include "app/MainMenu.h"
 
-#include <cctype>
-
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl.H>
@@ -14,7 +12,7 @@
 #include "app/PainterUI.h"
 #include "app/PaintlyDialog.h"
 #include "app/ScrollingViews.h"
-#include "document/PicturePatterns.h"
+#include "formats/PictureFormats.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -25,12 +23,6 @@ int ChosenValue(Fl_Widget* bar) { return static_cast<int>(static_cast<Fl_Menu_*>
 void OnLoadImage(Fl_Widget* w, void*) { MenuOf(w).LoadImage(); }
 void OnSaveImage(Fl_Widget* w, void*) { MenuOf(w).SaveImage(); }
 
-bool HasSvgExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".svg";
-}
 void OnBrushes(Fl_Widget* w, void*) { MenuOf(w).ShowBrushDialog(); }
 void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
 void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
@@ -157,7 +149,7 @@ void MainMenu::LoadImage() {
 void MainMenu::SaveImage() {
   std::string path;
   if (!ChooseFile("Save File?", "save.bmp", path)) return;
-  if (!HasSvgExtension(path)) {
+  if (!IsStrokesName(path)) {
     ui_.document().SaveImage(path);
     return;
   }

@@ -10,7 +10,7 @@
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
 #include "canvas/Canvas.h"
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 #include "document/PaintDocument.h"
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """No lower layer includes a higher one: every #include "folder/..." in a source file
-of a layered folder names its own folder or a folder of a lower layer. Prints each
+of a layered folder (or its subfolders) names its own folder or a folder of a lower layer. Prints each
 offending line and exits 1 if there is one. Usage: check-layers.py [source-root]"""
 import pathlib
 import re
@@ -8,12 +8,13 @@ import sys
 
 # Lowest first. Folders of one layer must not include each other either.
 LAYERS = [
+    ["formats"],
     ["settings", "paint", "analysis"],
     ["document"],
     ["canvas"],
     ["brushes", "paintly"],
     ["export"],
-    ["views"],
+    ["tools", "views"],
     ["app"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
@@ -21,7 +22,7 @@ RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folder
 root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
 bad = 0
 for folder in RANK:
-    for path in sorted((root / folder).glob("*")):
+    for path in sorted((root / folder).rglob("*")):
         if path.suffix not in (".h", ".cpp", ".inl"):
             continue
         for number, line in enumerate(path.read_text().splitlines(), 1):

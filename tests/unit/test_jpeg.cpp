@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Jpeg.h"
+#include "formats/Jpeg.h"
 #include "tests/common/PictureMakers.h"
 
 using namespace picture_makers;

@@ -22,7 +22,7 @@ class SaveFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     document.SetHost(&host);
-    ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold), 1);
+    ASSERT_TRUE(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold));
   }
   void ExpectCantSave() {
     ASSERT_EQ(host.alerts.size(), 1u);
@@ -36,7 +36,7 @@ class SaveFailure : public ::testing::Test {
 TEST_F(SaveFailure, DeviceThatIsAlwaysFull) {
   struct stat before;
   ASSERT_EQ(::stat("/dev/full", &before), 0);
-  EXPECT_EQ(document.SaveImage("/dev/full"), 0);
+  EXPECT_FALSE(document.SaveImage("/dev/full"));
   ExpectCantSave();
   struct stat after;
   ASSERT_EQ(::stat("/dev/full", &after), 0);
@@ -55,7 +55,7 @@ TEST_F(SaveFailure, FullDiskKeepsTheExistingFile) {
   const std::string target = std::string(dir) + "/save.bmp";
   { std::ofstream(target, std::ios::binary) << "the painting saved yesterday"; }
 
-  EXPECT_EQ(document.SaveImage(target), 0);
+  EXPECT_FALSE(document.SaveImage(target));
   ExpectCantSave();
   EXPECT_EQ(ReadFileBytes(target), "the painting saved yesterday");
   // Nothing but the old file is left behind: no half-written temporary file.
@@ -82,7 +82,7 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
     GTEST_SKIP() << "cannot make a folder read-only here";
   }
 
-  EXPECT_EQ(document.SaveImage(target), 0);
+  EXPECT_FALSE(document.SaveImage(target));
   ExpectCantSave();
   EXPECT_EQ(ReadFileBytes(target), "keep me");
 
@@ -98,7 +98,7 @@ TEST_F(SaveFailure, NothingToSaveBeforeAPictureIsLoaded) {
   empty.SetHost(&h);
   const std::string target = "/tmp/velmorant-never-written.bmp";
   std::remove(target.c_str());
-  EXPECT_EQ(empty.SaveImage(target), 0);
+  EXPECT_FALSE(empty.SaveImage(target));
   ASSERT_EQ(h.alerts.size(), 1u);
   EXPECT_NE(h.alerts[0].find("nothing to save"), std::string::npos);
   EXPECT_NE(::access(target.c_str(), F_OK), 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,8 @@
 #include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
+#include "formats/PictureFormats.h"
 #include "export/SvgPainting.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
@@ -36,8 +37,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   const bool svgOut = IsSvgName(job.out);
   RgbImage picture;
   std::string reason;
-  PictureFormat outputFormat;
-  if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
+  if (!svgOut && !PictureFormatForName(job.out, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
   std::string warning;
   if (!ReadPictureFile(job.in, picture, &reason, &warning)) return Fail(message, "cannot read " + job.in + ": " + reason);

@@ -1,4 +1,4 @@
-#include "document/Png.h"
+#include "formats/Png.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "document/PictureLimits.h"
+#include "formats/PictureLimits.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

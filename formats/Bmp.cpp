@@ -1,4 +1,4 @@
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/SafeFile.h"
+#include "formats/PictureFile.h"
+#include "formats/PictureFormats.h"
+#include "formats/SafeFile.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ void FlipRows(uint8_t* data, int width, int rows) {
 
 }  // namespace
 
-bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason) {
+bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits, std::string*) {
   uint8_t h[kHeadersSize];
   if (!in.read(reinterpret_cast<char*>(h), kHeadersSize))
     return Fail(reason, "the file is too short to be a BMP file");
@@ -98,6 +100,7 @@ bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason) {
   if (width > kMaxSide || height > kMaxSide || 3 * width * height > kMaxPixelBytes)
     return Fail(reason, "the picture is too large (" + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels)");
+  if (!CheckPictureSize(width, height, limits, reason)) return false;
   if (offBits < kFileHeaderSize + static_cast<int64_t>(infoSize))
     return Fail(reason, "the pixel data overlaps the headers");
 
@@ -174,10 +177,11 @@ bool WriteBMP(std::ostream& out, int width, int height, const uint8_t* rgb) {
   return static_cast<bool>(out);
 }
 
+bool BmpFits(int width, int height, std::string* reason) {
+  if (FileRowBytes(width) * height + kHeadersSize <= UINT32_MAX) return true;
+  return Fail(reason, "the picture is too large for a BMP file");
+}
+
 bool WriteBMPFile(const std::string& path, int width, int height, const uint8_t* rgb, std::string* reason) {
-  if (width <= 0 || height <= 0 || !rgb) return Fail(reason, "there is no picture to save");
-  if (FileRowBytes(width) * height + kHeadersSize > UINT32_MAX)
-    return Fail(reason, "the picture is too large for a BMP file");
-  return WriteWholeOrNothing(
-      path, [&](std::ostream& out) { return WriteBMP(out, width, height, rgb); }, reason);
+  return WritePictureFileAs(path, *PictureFormatNamed("BMP"), width, height, rgb, reason);
 }

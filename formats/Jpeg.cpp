@@ -1,4 +1,4 @@
-#include "document/Jpeg.h"
+#include "formats/Jpeg.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/ExifOrientation.h"
+#include "formats/ExifOrientation.h"
 
 namespace {
 
@@ -339,6 +339,12 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const Pictur
   if (warning)
     *warning = session.atEnd ? "the JPEG file lacks its end marker (EOI), but its image data is complete" : "";
   return true;
+}
+
+bool JpegFits(int width, int height, std::string* reason) {
+  if (width <= kJpegMaxSide && height <= kJpegMaxSide) return true;
+  return Fail(reason, "the picture is too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) +
+                          " pixels a side)");
 }
 
 bool WriteJPEG(std::ostream& out, int width, int height, const uint8_t* rgb, int quality) {

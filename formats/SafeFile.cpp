@@ -1,4 +1,4 @@
-#include "document/SafeFile.h"
+#include "formats/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,8 +13,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "document/PictureLimits.h"
-#include "document/RgbImage.h"
+#include "formats/PictureLimits.h"
+#include "formats/RgbImage.h"
 
 constexpr int kJpegQuality = 92;
 constexpr int kJpegMaxSide = 65500;  // the format's own limit
@@ -23,3 +23,5 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason,
               const PictureLimits& limits = DefaultPictureLimits(), std::string* warning = nullptr);
 
 bool WriteJPEG(std::ostream& out, int width, int height, const uint8_t* rgb, int quality = kJpegQuality);
+// False, with a reason, for a side longer than kJpegMaxSide.
+bool JpegFits(int width, int height, std::string* reason);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Fail.h"
 #include "formats/PictureFile.h"
 #include "formats/PictureFormats.h"
 #include "formats/SafeFile.h"
@@ -20,11 +21,6 @@ constexpr int kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr int64_t kMaxSide = 65535;
 // Keeps every pixel offset 3 * (y * w + x) inside an int for the code that indexes pictures.
 constexpr int64_t kMaxPixelBytes = INT_MAX;
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {

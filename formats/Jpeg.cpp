@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "formats/ExifOrientation.h"
+#include "formats/Fail.h"
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 // Real progressive files have a few dozen scans; thousands only make decoding slow.
 constexpr int kMaxScans = 500;

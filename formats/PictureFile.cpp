@@ -5,16 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Fail.h"
 #include "formats/SafeFile.h"
-
-namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
-
-}  // namespace
 
 bool ReadPicture(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits,
                  std::string* warning) {

@@ -1,10 +1,11 @@
-// SafeFile: the file handling every picture format shares.
-// OpenForReading opens a regular file only: a folder, a pipe or a device is refused at once
-// instead of blocking or reading forever. WriteWholeOrNothing runs a format's writer into a
-// temporary file beside the target, syncs it and renames it over the target only when every
-// write succeeded, so an existing file is never left half-written; a replaced file keeps its
-// permissions, a symbolic link keeps pointing at the replaced file, and a device or pipe
-// target is written directly. Failures give a reason ("cannot write PATH: ...").
+// SafeFile: opening pictures for reading, and writing every file the program saves (pictures,
+// presets, SVG strokes). OpenForReading opens a regular file only: a folder, a pipe or a
+// device is refused at once instead of blocking or reading forever. WriteWholeOrNothing
+// runs a writer into a temporary file beside the target, syncs it and renames it over the
+// target only when every write succeeded, so an existing file is never left half-written;
+// a replaced file keeps its permissions, a symbolic link keeps pointing at the replaced
+// file, and a device or pipe target is written directly (a pipe nobody reads is refused at
+// once). Failures give a reason naming the target ("cannot write PATH: ...").
 #pragma once
 
 #include <fstream>

@@ -8,6 +8,7 @@
 #include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
+#include "formats/Fail.h"
 #include "formats/PictureFile.h"
 #include "formats/PictureFormats.h"
 #include "export/SvgPainting.h"
@@ -23,11 +24,6 @@ void PrintStats(const PaintlyStats& stats) {
     std::fprintf(stderr, "%6g %3d %8.1f %16.1f %13.1f %8ld %8ld %6ld\n", l.radius, l.kernelSize, l.blurSeconds * 1e3,
                  l.paintSeconds * 1e3, l.readBackSeconds * 1e3, l.strokes, l.discs, l.lines);
   std::fprintf(stderr, "total %.1f ms\n", stats.totalSeconds * 1e3);
-}
-
-bool Fail(std::string* message, const std::string& text) {
-  if (message) *message = text;
-  return false;
 }
 
 }  // namespace

@@ -75,9 +75,12 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 // Whether every component got all of its data. Only asked when the file ended without its
-// end marker: a file cut between two scans decodes without a complaint, but lacks colours
+// end marker (Huffman decoders warn of a scan cut short; OnMessage refuses that): a file cut between two scans decodes without a complaint, but lacks colours
 // (a missing component's scan) or detail (a progressive file's later scans).
 bool ScansComplete(j_decompress_ptr cinfo, unsigned scannedComponents) {
+  // The arithmetic decoder reads zeros past the data without a word, cut or not: only its
+  // end marker vouches for it.
+  if (cinfo->arith_code) return false;
   if (cinfo->progressive_mode) {
     for (int c = 0; c < cinfo->num_components; ++c)
       for (int k = 0; k < DCTSIZE2; ++k)

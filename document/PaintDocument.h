@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/RgbImage.h"
 #include "document/UndoHistory.h"
+#include "formats/RgbImage.h"
 
 class DocumentHost {
  public:

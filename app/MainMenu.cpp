@@ -12,7 +12,7 @@
 #include "app/PainterUI.h"
 #include "app/PaintlyDialog.h"
 #include "app/ScrollingViews.h"
-#include "document/PicturePatterns.h"
+#include "formats/PictureFormats.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 

@@ -14,7 +14,7 @@
 #include "app/PaintlyDialog.h"
 #include "app/RunProgressBox.h"
 #include "app/ScrollingViews.h"
-#include "document/FileUri.h"
+#include "formats/FileUri.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 

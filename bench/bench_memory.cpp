@@ -20,7 +20,7 @@
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
 #include "paintly/PaintlySettings.h"

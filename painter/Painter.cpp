@@ -1,20 +1,10 @@
 #include "painter/Painter.h"
 
-#include <cctype>
-
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
-
-namespace {
-bool IsSvgName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".svg";
-}
-}  // namespace
+#include "formats/PictureFormats.h"
 
 Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {}
 
@@ -125,7 +115,7 @@ bool Painter::Redo() {
   return true;
 }
 
-bool Painter::SavesStrokes(const std::string& path) { return IsSvgName(path); }
+bool Painter::SavesStrokes(const std::string& path) { return IsStrokesName(path); }
 
 bool Painter::Save(const std::string& path, std::string* reason) {
   std::string why;

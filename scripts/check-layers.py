@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """No lower layer includes a higher one: every #include "folder/..." in a source file
-of a layered folder names its own folder or a folder of a lower layer. A header whose
+of a layered folder (or its subfolders) names its own folder or a folder of a lower layer. A header whose
 first line says "(private to folder/)" is included only from that folder. Prints each
 offending line and exits 1 if there is one. Usage: check-layers.py [source-root]"""
 import pathlib
@@ -9,13 +9,14 @@ import sys
 
 # Lowest first. Folders of one layer must not include each other either.
 LAYERS = [
+    ["formats"],
     ["settings", "paint", "analysis"],
     ["document"],
     ["canvas"],
     ["brushes", "paintly"],
     ["export"],
     ["painter"],
-    ["views"],
+    ["tools", "views"],
     ["app"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
@@ -29,7 +30,7 @@ for folder in RANK:
         if lines and f"(private to {folder}/)" in lines[0]:
             private.add(f"{folder}/{path.name}")
 for folder in RANK:
-    for path in sorted((root / folder).glob("*")):
+    for path in sorted((root / folder).rglob("*")):
         if path.suffix not in (".h", ".cpp", ".inl"):
             continue
         for number, line in enumerate(path.read_text().splitlines(), 1):

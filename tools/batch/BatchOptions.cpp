@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/PictureFormats.h"
 #include "paintly/PaintlyStyle.h"
 #include "settings/PresetFile.h"
 
@@ -108,11 +109,28 @@ struct Options {
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
 
+std::string Joined(const std::vector<std::string>& words, const char* separator) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : separator) + w;
+  return text;
+}
+
+// ".bmp (or no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG"
+std::string OutputNamesHelp() {
+  std::string text = PictureExtensions();
+  const size_t first = text.find(',');  // the first row is also written for a name without an extension
+  text.insert(first == std::string::npos ? text.size() : first, " (or no extension)");
+  for (const PictureFormat& f : PictureFormats())
+    if (f.strokes) text += ", or ." + f.extensions.front() + " for the Paintly strokes as " + f.name;
+  return text;
+}
+
 void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.files_ = app.add_option("files", o.files,
-                            "IN OUT: the source picture (BMP, PNG or JPEG) and where to write the painting: .bmp (or "
-                            "no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG. With "
-                            "--out-dir: any number of inputs, - for names read from standard input, one a line")
+                            "IN OUT: the source picture (" + ReadableFormatNames() +
+                                ") and where to write the painting: " + OutputNamesHelp() +
+                                ". With --out-dir: any number of inputs, - for names read from standard input, one "
+                                "a line")
                   ->type_name("IN OUT | IN...");
 
   const char* many = "Many pictures and time-lapses";
@@ -120,8 +138,8 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
       ->type_name("DIR")
       ->group(many);
   o.formatOption = app.add_option("--format", run.format, "Format of the --out-dir paintings (default png)")
-                       ->check(CLI::IsMember({"png", "jpg", "bmp", "svg"}))
-                       ->type_name("png|jpg|bmp|svg")
+                       ->check(CLI::IsMember(OutputFormatChoices()))
+                       ->type_name(Joined(OutputFormatChoices(), "|"))
                        ->group(many);
   app.add_option("--shard", o.shard,
                  "Paint only shard K (from 0) of N of the inputs in byte order, each seeded by its place in the whole "
@@ -212,17 +230,10 @@ std::string ParseShard(const std::string& text, int& k, int& n) {
 
 }  // namespace
 
-bool IsSvgName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "svg";
-}
+bool IsSvgName(const std::string& path) { return IsStrokesName(path); }
 
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
-  CLI::App app("Paints a BMP, PNG or JPEG picture with Paintly or the automatic brush pass, without a window.", kProgram);
+  CLI::App app("Paints a " + ReadableFormatNames() + " picture with Paintly or the automatic brush pass, without a window.", kProgram);
   Options o;
   Define(app, o, run);
   try {

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "formats/PictureFormats.h"
+
 namespace {
 std::string OutputName(const std::string& input, const std::string& outDir, const std::string& format) {
-  const size_t slash = input.find_last_of('/');
-  std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  const std::string base = FileStem(input);
   std::string dir = outDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir + base + "." + format;

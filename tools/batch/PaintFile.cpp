@@ -6,7 +6,9 @@
 
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/Fail.h"
+#include "formats/PictureFile.h"
+#include "formats/PictureFormats.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
 #include "tools/batch/FrameWriter.h"
@@ -21,11 +23,6 @@ void PrintStats(const PaintlyStats& stats) {
   std::fprintf(stderr, "total %.1f ms\n", stats.totalSeconds * 1e3);
 }
 
-bool Fail(std::string* message, const std::string& text) {
-  if (message) *message = text;
-  return false;
-}
-
 }  // namespace
 
 bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,
@@ -33,8 +30,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   const bool svgOut = Painter::SavesStrokes(job.out);
   RgbImage picture;
   std::string reason;
-  PictureFormat outputFormat;
-  if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
+  if (!svgOut && !PictureFormatForName(job.out, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
   std::string warning;
   if (!ReadPictureFile(job.in, picture, &reason, &warning)) return Fail(message, "cannot read " + job.in + ": " + reason);

@@ -1,8 +1,16 @@
 // The value sliders of both dialogs: a slider with its value box, labelled in small
-// Courier beside it (to the right when horizontal, below when vertical).
+// Courier beside it (to the right when horizontal, below when vertical). Label and value
+// grow with the user's font size (Courier 12 and the value box's 10 at the default 14).
 #pragma once
 
 #include <FL/Fl_Value_Slider.H>
+
+#include "app/LabelWidth.h"
+
+constexpr int kSliderLabelSize = 12, kSliderValueSize = 10;
+
+// How wide a slider's label is drawn.
+inline int SliderLabelWidth(const char* label) { return TextWidth(label, FL_COURIER, ScaledSize(kSliderLabelSize)); }
 
 inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* label, double lo, double hi,
                                      double step, Fl_Callback* cb, void* data) {
@@ -10,7 +18,8 @@ inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* lab
   Fl_Value_Slider* s = new Fl_Value_Slider(x, y, w, h, label);
   s->type(vertical ? FL_VERT_NICE_SLIDER : FL_HOR_NICE_SLIDER);
   s->labelfont(FL_COURIER);
-  s->labelsize(12);
+  s->labelsize(ScaledSize(kSliderLabelSize));
+  s->textsize(ScaledSize(kSliderValueSize));
   s->align(vertical ? FL_ALIGN_BOTTOM : FL_ALIGN_RIGHT);
   s->minimum(lo);
   s->maximum(hi);

@@ -124,6 +124,7 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   Release(anotherGradientY);
   anotherLoaded = 0;
   undo.Clear();
+  revision.Saved();
   if (host_) host_->PictureLoaded(w, h);
   return 1;
 }
@@ -171,6 +172,8 @@ int PaintDocument::SaveImage(const std::string& path) {
     Alert(std::string(kCantSave) + "\n\n" + path + ": " + reason);
     return 0;
   }
+  revision.Saved();
+  savedName = BaseName(path);
   return 1;
 }
 

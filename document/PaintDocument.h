@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/PaintingRevision.h"
 #include "document/RgbImage.h"
 #include "document/UndoHistory.h"
 
@@ -69,6 +70,11 @@ class PaintDocument {
   std::string pictureName;
   // Undo and redo of the painting; a new source picture clears it.
   UndoHistory undo;
+  // Changes to the painting since it was last saved or loaded: whoever changes the
+  // painting calls revision.Changed(); LoadImage and SaveImage mark it saved.
+  PaintingRevision revision;
+  // The file name (no folders) SaveImage last wrote; empty before any save.
+  std::string savedName;
 
  private:
   bool ReadPicture(const std::string& path, RgbImage& picture);

@@ -16,6 +16,7 @@
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
 #include "views/PaintViewHost.h"
+#include "views/StatusText.h"
 #include "views/WindowProjection.h"
 
 namespace {
@@ -62,6 +63,10 @@ void PaintView::PictureChanged() {
   strokeOpen_ = false;
 }
 
+void PaintView::NoteChange(UndoHistory::Result result) {
+  if (result != UndoHistory::Result::kNoChange) document_->revision.Changed();
+}
+
 bool PaintView::Undo() { return Restore(true); }
 bool PaintView::Redo() { return Restore(false); }
 
@@ -73,6 +78,7 @@ bool PaintView::Restore(bool undo) {
   const UndoRect changed = undo ? history.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight)
                                 : history.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight);
   if (changed.Empty()) return false;
+  doc.revision.Changed();
   strokesArePainting_ = false;  // the SVG strokes are of the painting as the run left it
   // A stale canvas takes the document's painting at the next draw anyway.
   if (!canvasStale_ && canvas_.width() == doc.paintWidth && canvas_.height() == doc.paintHeight)
@@ -187,6 +193,8 @@ void PaintView::Perform(const CanvasEvent& event) {
     case kStrokeBegin:
     case kStrokeMove:
     case kStrokeEnd:
+      if (code == kStrokeBegin && (px < 0 || py < 0 || px >= doc.paintWidth || py >= doc.paintHeight))
+        host_->Report("Can't paint here: the pointer is outside the picture");
       if (code == kStrokeBegin)
         host_->Brushes().Current().BrushBegin(canvas_, px, py, px, py);
       else if (code == kStrokeMove)
@@ -199,7 +207,7 @@ void PaintView::Perform(const CanvasEvent& event) {
         // The document still holds the painting from before the stroke: one undo step.
         doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
         canvas_.ReadBack(doc.painting.data());
-        doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+        NoteChange(doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight));
         strokesArePainting_ = false;  // brush work no stroke record shows
       }
       host_->MarkSource(code - kStrokeBegin, ex, ey);
@@ -221,10 +229,11 @@ void PaintView::Perform(const CanvasEvent& event) {
       const BusyCursor busy(top_window());
       doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       const bool finished = AutoPaint(doc, host_->Brushes(), canvas_, Progress());
-      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+      NoteChange(doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight));
       strokesArePainting_ = false;
       host_->ShowRunProgress(nullptr);
       if (!finished) Say("Painting stopped.");
+      host_->Report(RunEndedText(RunKind::kAutoPaint, !finished, lastRun_));
       host_->Brushes().settings().autoPainting = 0;
       break;
     }
@@ -234,10 +243,11 @@ void PaintView::Perform(const CanvasEvent& event) {
       paintly_.strokeDrawn = [this](const PaintlyStroke& stroke) { strokes_->Add(stroke); };
       doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
       paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
-      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+      NoteChange(doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight));
       strokesArePainting_ = true;
       host_->ShowRunProgress(nullptr);
       if (paintly_.Stopped()) Say("Paintly stopped.");
+      host_->Report(RunEndedText(RunKind::kPaintly, paintly_.Stopped(), lastRun_));
       break;
     }
     default:
@@ -287,11 +297,13 @@ void PaintView::Present() {
 
 RunCallback PaintView::Progress() {
   lastPresent_ = lastStopCheck_ = lastProgress_ = Now();
+  lastRun_ = RunProgress();
   const bool watch = host_->WatchPainting();  // "Safer": every stroke may be shown
   RunProgress start;
   host_->ShowRunProgress(&start);
   make_current();
   return [this, watch](const RunProgress& p) {
+    lastRun_ = p;
     const double now = Now();
     // "Faster" shows finished layers, "Safer" the strokes as they land; either way at
     // most kPresentInterval apart, except that a finished layer is always shown.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "canvas/Canvas.h"
+#include "document/UndoHistory.h"
 #include "export/SvgPainting.h"
 #include "paintly/PaintlyEngine.h"
 #include "views/EventMailbox.h"
@@ -60,6 +61,8 @@ class PaintView : public Fl_Gl_Window {
  private:
   void Post(int code, int x = 0, int y = 0);
   bool Restore(bool undo);
+  // A step the undo history took: the painting changed unless it says otherwise.
+  void NoteChange(UndoHistory::Result result);
   void SetUp();
   void PrepareCanvas();
   void Perform(const CanvasEvent& event);
@@ -93,6 +96,7 @@ class PaintView : public Fl_Gl_Window {
   int lineStartX_ = 0, lineStartY_ = 0, lineEndX_ = 0, lineEndY_ = 0;
   bool lineShowing_ = false;
 
+  RunProgress lastRun_;  // the last progress the running pass reported
   double lastPresent_ = 0;
   double lastProgress_ = 0;
   double lastStopCheck_ = 0;

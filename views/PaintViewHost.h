@@ -32,4 +32,6 @@ class PaintViewHost {
   virtual bool CancelPressed() = 0;
   // An error message box (also reported on standard error).
   virtual void Alert(const std::string& message) = 0;
+  // What the user should know happened, for the status line ("Painted 3 strokes").
+  virtual void Report(const std::string& text) = 0;
 };

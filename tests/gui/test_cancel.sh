@@ -24,7 +24,7 @@ xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 110)) 2>/dev/null
 click "$DIALOG" 380 20
 poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide its dialog"
 check "a progress bar shows while the run works" poll 30 bar_shows
-check "the window keeps its size" has_size "$MAIN" 800 325
+check "the window keeps its size" has_size "$MAIN" 800 $((325 + STATUS_H))
 
 # Held a moment, as a person clicks: the busy program looks for the press a few times a second.
 xdotool mousemove --window "$MAIN" $((800 - 37)) 12 mousedown 1 sleep 0.3 mouseup 1 2>/dev/null

@@ -1,14 +1,12 @@
 #include "app/FileChooser.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 
 #include <cstdlib>
 
@@ -19,7 +17,6 @@ struct Session {
   Fl_File_Chooser* chooser = nullptr;
   Fl_File_Input* name = nullptr;
   Fl_Return_Button* ok = nullptr;
-  ChooserMode mode = ChooserMode::kOpen;
   bool picked = false;
   std::string path;
 };
@@ -61,10 +58,6 @@ void Accept(Session& s, const char* text) {
     ShowFolder(s, path);
     return;
   }
-  if (s.mode == ChooserMode::kOpen && access(path.c_str(), F_OK) != 0) {
-    fl_alert("%s", Fl_File_Chooser::existing_file_label);
-    return;
-  }
   s.path = path;
   s.picked = true;
   s.chooser->hide();
@@ -104,7 +97,6 @@ bool ChooseFile(const char* message, const char* patterns, const char* preset, C
                           mode == ChooserMode::kSave ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE, message);
   Session s;
   s.chooser = &chooser;
-  s.mode = mode;
   Fl_Window* window = chooser.previewButton->window();
   s.name = FindWidget<Fl_File_Input>(window);
   s.ok = FindWidget<Fl_Return_Button>(window);

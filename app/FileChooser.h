@@ -12,7 +12,8 @@ enum class ChooserMode { kOpen, kSave };
 
 // Shows the modal chooser until the user picks a file or cancels. `patterns` is the
 // toolkit's filter text; `preset` the proposed name (selected, so typing replaces it).
-// An open chooser refuses a name that does not exist and stays up. False when cancelled.
+// A name that does not exist is returned too: the caller's reader says so, naming it.
+// False when cancelled.
 bool ChooseFile(const char* message, const char* patterns, const char* preset, ChooserMode mode,
                 std::string& path);
 

@@ -152,6 +152,8 @@ void PainterUI::Show() {
 }
 
 bool PainterUI::MayDiscardPainting() {
+  // A stroke released a moment ago reaches the painting in the canvas's next draw: now.
+  Fl::flush();
   if (!document_.HasPicture() || !document_.revision.Unsaved()) return true;
   fl_message_title("Unsaved Painting");
   switch (fl_choice("Save changes to the painting before closing?", "Cancel", "&Save", "&Discard")) {

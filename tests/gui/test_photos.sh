@@ -39,7 +39,8 @@ view_origins 100
 expect_screen 10 "the source view shows the dropped picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/dropped.bmp"
 
 # 3. A picture larger than the screen: the window fills the screen and no more; each view
-# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 = 1159 high (16: the scrollbars).
+# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 - 22 = 1137 high (16: the scrollbars,
+# 22: the status line).
 load_big() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" big.bmp
@@ -49,7 +50,7 @@ load_big() {
   view_origins 792
 }
 load_big
-VW=792 VH=1159
+VW=792 VH=$((1159 - STATUS_H))
 expect_screen 20 "the source view shows the picture's top-left" \
   shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
 

@@ -5,12 +5,18 @@
 
 #include <FL/Fl_Value_Slider.H>
 
+#include <algorithm>
+
 #include "app/LabelWidth.h"
 
 constexpr int kSliderLabelSize = 12, kSliderValueSize = 10;
+// Beyond this the Brush Dialog's rows, 30 pixels apart, could not keep the labels apart.
+constexpr int kLargestSliderText = 20;
+
+inline int SliderTextSize(int size) { return std::min(ScaledSize(size), kLargestSliderText); }
 
 // How wide a slider's label is drawn.
-inline int SliderLabelWidth(const char* label) { return TextWidth(label, FL_COURIER, ScaledSize(kSliderLabelSize)); }
+inline int SliderLabelWidth(const char* label) { return TextWidth(label, FL_COURIER, SliderTextSize(kSliderLabelSize)); }
 
 inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* label, double lo, double hi,
                                      double step, Fl_Callback* cb, void* data) {
@@ -18,8 +24,8 @@ inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* lab
   Fl_Value_Slider* s = new Fl_Value_Slider(x, y, w, h, label);
   s->type(vertical ? FL_VERT_NICE_SLIDER : FL_HOR_NICE_SLIDER);
   s->labelfont(FL_COURIER);
-  s->labelsize(ScaledSize(kSliderLabelSize));
-  s->textsize(ScaledSize(kSliderValueSize));
+  s->labelsize(SliderTextSize(kSliderLabelSize));
+  s->textsize(SliderTextSize(kSliderValueSize));
   s->align(vertical ? FL_ALIGN_BOTTOM : FL_ALIGN_RIGHT);
   s->minimum(lo);
   s->maximum(hi);

@@ -30,7 +30,7 @@ void OnLoadPreset(Fl_Widget*, void* d) { Dialog(d).LoadPresetCommand(); }
 
 // The parameter area: horizontal sliders one under another, vertical ones three a row
 // (at the default font size: the columns from x 300, 30 apart, rows 110 apart).
-constexpr int kTop = 40, kRowStep = 25, kSliderW = 200;
+constexpr int kTop = 40, kSliderW = 200;
 
 
 Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb, void* data, const char* tip) {
@@ -51,10 +51,11 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   // The sliders' labels and values grow with the font: the columns move right and apart.
   const int columnX = std::max(300, 20 + kSliderW + 3 + labelW + 2);
-  const int columnW = std::max(25, ScaledSize(25)), columnStep = columnW + 5;
-  const int gridStep = std::max(110, 85 + ScaledSize(kSliderLabelSize) + 13);
+  const int rowH = std::max(20, SliderTextSize(kSliderLabelSize) + 6), rowStep = rowH + 5;
+  const int columnW = std::max(25, (25 * SliderTextSize(kSliderValueSize) + 5) / 10), columnStep = columnW + 5;
+  const int gridStep = std::max(110, 85 + SliderTextSize(kSliderLabelSize) + 13);
   const int groupW = std::max(380, columnX + 2 * columnStep + columnW + 5 - 10);
-  const int groupH = std::max(kRowStep * horizontal + 5, gridStep * ((vertical + 2) / 3) + 10);
+  const int groupH = std::max(rowStep * horizontal + 5, gridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
   // The top row and the preset buttons are as wide as their texts need at the user's
   // font size, so nothing overlaps or is cut off with a larger font.
@@ -85,7 +86,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
       widgets_.Place(row, columnX + columnStep * (v % 3), kTop + gridStep * (v / 3), columnW, 85);
       ++v;
     } else {
-      widgets_.Place(row, 20, kTop + kRowStep * h, kSliderW, 20);
+      widgets_.Place(row, 20, kTop + rowStep * h, kSliderW, rowH);
       ++h;
     }
   }

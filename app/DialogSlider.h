@@ -9,14 +9,15 @@
 
 #include "app/LabelWidth.h"
 
-constexpr int kSliderLabelSize = 12, kSliderValueSize = 10;
-// Beyond this the Brush Dialog's rows, 30 pixels apart, could not keep the labels apart.
-constexpr int kLargestSliderText = 20;
+// Beyond these the Brush Dialog's rows, 30 pixels apart, could not keep the labels apart,
+// and "0.00" would not fit the toolkit's value box (35 pixels beside a horizontal slider).
+constexpr int kLargestSliderLabel = 20, kLargestSliderValue = 14;
 
-inline int SliderTextSize(int size) { return std::min(ScaledSize(size), kLargestSliderText); }
+inline int SliderLabelSize() { return std::min(ScaledSize(12), kLargestSliderLabel); }
+inline int SliderValueSize() { return std::min(ScaledSize(10), kLargestSliderValue); }
 
 // How wide a slider's label is drawn.
-inline int SliderLabelWidth(const char* label) { return TextWidth(label, FL_COURIER, SliderTextSize(kSliderLabelSize)); }
+inline int SliderLabelWidth(const char* label) { return TextWidth(label, FL_COURIER, SliderLabelSize()); }
 
 inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* label, double lo, double hi,
                                      double step, Fl_Callback* cb, void* data) {
@@ -24,8 +25,8 @@ inline Fl_Value_Slider* DialogSlider(int x, int y, int w, int h, const char* lab
   Fl_Value_Slider* s = new Fl_Value_Slider(x, y, w, h, label);
   s->type(vertical ? FL_VERT_NICE_SLIDER : FL_HOR_NICE_SLIDER);
   s->labelfont(FL_COURIER);
-  s->labelsize(SliderTextSize(kSliderLabelSize));
-  s->textsize(SliderTextSize(kSliderValueSize));
+  s->labelsize(SliderLabelSize());
+  s->textsize(SliderValueSize());
   s->align(vertical ? FL_ALIGN_BOTTOM : FL_ALIGN_RIGHT);
   s->minimum(lo);
   s->maximum(hi);

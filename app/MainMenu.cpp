@@ -149,8 +149,8 @@ MainMenu::~MainMenu() {
   gShortcutMenu = nullptr;
 }
 
-void MainMenu::Undo() { ui_.paintView->Undo(); }
-void MainMenu::Redo() { ui_.paintView->Redo(); }
+void MainMenu::Undo() { ui_.SetEvent(ui_.paintView->Undo() ? "Undid one step" : "Nothing to undo"); }
+void MainMenu::Redo() { ui_.SetEvent(ui_.paintView->Redo() ? "Redid one step" : "Nothing to redo"); }
 
 void MainMenu::MarkRadio(Fl_Callback* callback, int value) {
   for (Fl_Menu_Item& item : kMainMenu) {

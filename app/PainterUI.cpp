@@ -48,7 +48,11 @@ PainterUI::PainterUI(PaintDocument& document) : document_(document), brushes_(do
   paintlyDialog = std::make_unique<PaintlyDialog>(*this);
 }
 
-PainterUI::~PainterUI() = default;
+PainterUI::~PainterUI() {
+  if (gStatusUi != this) return;
+  Fl::event_dispatch(nullptr);
+  gStatusUi = nullptr;
+}
 
 void PainterUI::BuildMainWindow() {
   const int statusH = StatusHeight();

@@ -51,9 +51,9 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   // The sliders' labels and values grow with the font: the columns move right and apart.
   const int columnX = std::max(300, 20 + kSliderW + 3 + labelW + 2);
-  const int rowH = std::max(20, SliderTextSize(kSliderLabelSize) + 6), rowStep = rowH + 5;
-  const int columnW = std::max(25, (25 * SliderTextSize(kSliderValueSize) + 5) / 10), columnStep = columnW + 5;
-  const int gridStep = std::max(110, 85 + SliderTextSize(kSliderLabelSize) + 13);
+  const int rowH = std::max(20, SliderLabelSize() + 6), rowStep = rowH + 5;
+  const int columnW = std::max(25, (25 * SliderValueSize() + 5) / 10), columnStep = columnW + 5;
+  const int gridStep = std::max(110, 85 + SliderLabelSize() + 13);
   const int groupW = std::max(380, columnX + 2 * columnStep + columnW + 5 - 10);
   const int groupH = std::max(rowStep * horizontal + 5, gridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;

@@ -117,7 +117,10 @@ int PaintView::handle(int event) {
       // Painting keeps one screen pixel per picture pixel.
       if (event == FL_PUSH) pressIgnored_ = port_.zoom != 1;
       if (pressIgnored_) {
-        if (event == FL_PUSH) Say("Painting works at zoom 1:1 only.");
+        if (event == FL_PUSH) {
+          Say("Painting works at zoom 1:1 only.");
+          host_->Report("Can't paint here: painting works at zoom 1:1 only");
+        }
         return event == FL_RELEASE ? 0 : 1;
       }
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;

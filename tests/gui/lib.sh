@@ -268,6 +268,12 @@ open_chooser() {
 load_picture() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" "$1"
+  load_picture_shown "$@"
+}
+
+# load_picture_shown NAME W H [REFERENCE.bmp]: the second half of load_picture, once the
+# file is chosen (and any question answered).
+load_picture_shown() {
   poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25 + STATUS_H)) || fail "the window did not fit the ${2}x${3} picture"
   view_origins "$2"
   expect_screen 10 "the source view shows $1" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/${4:-$1}"

@@ -35,6 +35,18 @@ accept
 check "the typed name opens exactly that file" poll 10 fits 120 90
 check "the title names it" test "$(xdotool getwindowname "$MAIN")" = "Velmorant - pic.bmp"
 check "the status line names the load" poll 5 status_says "Loaded pic.bmp, 120 x 90"
+geometry "$MAIN"
+expect_screen 10 "the status line under the views shows text" \
+  shot-has-color "$WX" $((WY + 25 + 90)) 240 "$STATUS_H" 0 0 0
+# The pointer over a view: the picture pixel under it, counted from the top-left, and its
+# colour there (the photo on the right, the still black painting on the left).
+view_origins 120
+pixel_text=$("$PY" -c "import sys; sys.path.insert(0, sys.argv[1]); import pixels
+w, h, rows = pixels.read_bmp(sys.argv[2]); print('Pixel 37, 61: RGB %d %d %d' % rows[61][37])" "$GUI_DIR" "$SCRATCH/pic.bmp")
+xdotool mousemove $((SOURCE_X + 37)) $((SOURCE_Y + 61)) 2>/dev/null
+check "over the photo the status line shows \"$pixel_text\"" poll 5 status_says "$pixel_text"
+xdotool mousemove $((CANVAS_X + 37)) $((CANVAS_Y + 61)) 2>/dev/null
+check "over the canvas it shows the painting's colour" poll 5 status_says "Pixel 37, 61: RGB 0 0 0"
 
 # A full path with a space in it.
 open_chooser alt+l "Open File?"

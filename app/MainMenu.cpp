@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include <cctype>
+#include <cstring>
 
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl.H>
@@ -117,18 +118,42 @@ bool ChoosePicture(const char* message, const char* preset, ChooserMode mode, st
 
 // The toolkit's menus put an item's shortcut right after the widest label, so a radio
 // item's label ran into it ("FasterAlt+F"). Items measure one gap wider than they draw.
+// An item has one shortcut, its Alt one; the standard shortcut the handler above gives it
+// too is drawn after its label, so the menu shows both.
 constexpr Fl_Labeltype kItemLabel = FL_FREE_LABELTYPE;
+
+const char* StandardShortcutText(const char* label) {
+  static const struct {
+    const char* label;
+    const char* keys;
+  } kShown[] = {{"&Load Image...", "Ctrl+O"}, {"&Save Image...", "Ctrl+S"}, {"&Quit", "Ctrl+Q"}};
+  for (const auto& row : kShown)
+    if (std::strcmp(row.label, label) == 0) return row.keys;
+  return nullptr;
+}
+
+int TextWidth(const char* text) {
+  int w = 0, h = 0;
+  fl_measure(text, w, h, 0);
+  return w;
+}
 
 void DrawItemLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
   fl_font(label->font, label->size);
   fl_color(static_cast<Fl_Color>(label->color));
   fl_draw(label->value, x, y, w, h, align, label->image);
+  // In a column that ends a gap before the menu's own column of Alt shortcuts.
+  if (const char* keys = StandardShortcutText(label->value)) {
+    const int altColumn = TextWidth("Alt+W") + 2 * label->size;
+    fl_draw(keys, x, y, w - altColumn, h, (align & ~FL_ALIGN_LEFT) | FL_ALIGN_RIGHT, static_cast<Fl_Image*>(nullptr));
+  }
 }
 
 void MeasureItemLabel(const Fl_Label* label, int& w, int& h) {
   fl_font(label->font, label->size);
   w = h = 0;
   fl_measure(label->value, w, h);
+  if (const char* keys = StandardShortcutText(label->value)) w += label->size + TextWidth(keys);
   w += 2 * label->size;
 }
 }  // namespace

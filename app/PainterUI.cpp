@@ -221,7 +221,8 @@ void PainterUI::PictureLoaded(int w, int h) {
   status_->resize(0, layout.windowHeight - statusH, layout.windowWidth, statusH);
   views->Fit(layout, w, h);
   ShowPicture(ShowType::kSource);
-  // A reader's warning about the file would follow the size here.
+  // The readers' warning about a damaged file that still loads goes where "" is, once
+  // the document carries one.
   SetEvent(LoadedText(document_.pictureName, w, h, ""));
   paintView->PictureChanged();
   paintView->Refresh();

@@ -28,7 +28,6 @@ class Fl_Window;
 class Fl_Menu_Bar;
 class MainMenu;
 class MainWindow;
-class OrigView;
 class PaintView;
 class PaintlyDialog;
 class RunProgressBox;

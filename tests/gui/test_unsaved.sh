@@ -46,10 +46,23 @@ check "Save wrote the painting" test -s "$SCRATCH/kept.bmp"
 check "with the dab that Cancel kept" not "$PY" "$PIXELS" bmp-solid "$SCRATCH/kept.bmp" 0 0 0
 check "the status line named the save" grep -qF "Saved kept.bmp" "$STATUS"
 
-# 2. The window manager's close button, then Discard: the program ends, nothing is written.
+# 2. The window manager's close button: Cancel keeps the program; Save with the save
+# chooser cancelled keeps it too; Discard ends it, and nothing is written.
 start_app
 load_picture pic.bmp 120 90
 dab 30 30
+wm_close "$MAIN"
+answer_question Escape
+check "Cancel on closing keeps the program" kill -0 "$APP_PID"
+check "and its window" main_shown
+wm_close "$MAIN"
+answer_question alt+s
+c=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save File\?$' 2>/dev/null | head -n1)
+[ -n "$c" ] || fail "Save did not open the \"Save File?\" chooser"
+xdotool mousemove --window "$c" 100 100 key --window "$c" Escape 2>/dev/null
+poll 10 is_gone "$c" || fail "the chooser did not close with Escape"
+check "a cancelled save keeps the program" kill -0 "$APP_PID"
+check "and its window" main_shown
 wm_close "$MAIN"
 answer_question alt+d
 wait_app_exit 10 || fail "the program did not end after Discard"

@@ -10,7 +10,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick python3 librsvg2-bin
+  xvfb xauth xdotool xclip x11-apps x11-utils imagemagick python3 librsvg2-bin
   slurm-wlm munge
 )
 

@@ -22,12 +22,12 @@ const unsigned char* OrigView::ShownPicture() const {
   const PaintDocument& doc = *document_;
   const size_t bytes = static_cast<size_t>(doc.width) * doc.height * 3;
   switch (showType) {
-    case 0:
+    case ShowType::kSource:
       break;
-    case 1:
+    case ShowType::kEdge:
       if (doc.edgeImage.size() == bytes) return doc.edgeImage.data();
       break;
-    case 2:
+    case ShowType::kAnother:
       if (doc.anotherLoaded && doc.anotherImage.size() == bytes) return doc.anotherImage.data();
       break;
     default:

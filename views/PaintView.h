@@ -57,8 +57,6 @@ class PaintView : public Fl_Gl_Window {
   void SetUp();
   void Perform(const CanvasEvent& event);
   void LineEnded(int ex, int ey);
-  // What a finished or stopped run did, for the host's news.
-  std::string RunNews(const char* run, bool finished) const;
   void DrawDirectionLine();
   void Present();
   void ShowCanvas();

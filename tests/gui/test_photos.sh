@@ -24,7 +24,7 @@ start_app
 load_picture pic.png 120 90 pic.bmp
 open_chooser alt+l "Open File?"
 choose_file "Open File?" photo.jpg
-poll 10 has_size "$MAIN" 128 73 || fail "the window did not fit the 64x48 JPEG"
+poll 10 has_size "$MAIN" 128 $((73 + STATUS_H)) || fail "the window did not fit the 64x48 JPEG"
 view_origins 64
 expect_screen 10 "the source view shows the JPEG as decoded" \
   shot-near-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/photo-decoded.bmp" 3
@@ -34,12 +34,13 @@ expect_screen 10 "the source view shows the JPEG as decoded" \
 geometry "$MAIN"
 "$DROP" "$MAIN" $((WX + 40)) $((WY + 40)) "file://$SCRATCH/drop%20me%2B1.png"$'\r\n' ||
   fail "the drop was not accepted"
-poll 10 has_size "$MAIN" 200 95 || fail "the window did not fit the dropped 100x70 picture"
+poll 10 has_size "$MAIN" 200 $((95 + STATUS_H)) || fail "the window did not fit the dropped 100x70 picture"
 view_origins 100
 expect_screen 10 "the source view shows the dropped picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/dropped.bmp"
 
 # 3. A picture larger than the screen: the window fills the screen and no more; each view
-# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 = 1159 high (16: the scrollbars).
+# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 - 22 = 1137 high (16: the scrollbars,
+# 22: the status line).
 load_big() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" big.bmp
@@ -49,7 +50,7 @@ load_big() {
   view_origins 792
 }
 load_big
-VW=792 VH=1159
+VW=792 VH=$((1159 - STATUS_H))
 expect_screen 20 "the source view shows the picture's top-left" \
   shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
 

@@ -40,6 +40,8 @@ void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(ChosenValue(w)); }
 void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(ChosenValue(w)); }
 void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
 void OnZoom(Fl_Widget* w, void*) { MenuOf(w).Zoom(ChosenValue(w)); }
+void OnFitToWindow(Fl_Widget* w, void*) { MenuOf(w).FitToWindow(); }
+void OnActualSize(Fl_Widget* w, void*) { MenuOf(w).ActualSize(); }
 void OnUndo(Fl_Widget* w, void*) { MenuOf(w).Undo(); }
 void OnRedo(Fl_Widget* w, void*) { MenuOf(w).Redo(); }
 
@@ -66,6 +68,8 @@ Fl_Menu_Item kMainMenu[] = {
     {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), kRadio | FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"Zoom Out", FL_CTRL + '-', OnZoom, ItemData(-1), 0, 0, 0, 0, 0},
     {"Zoom In", FL_CTRL + '+', OnZoom, ItemData(1), 0, 0, 0, 0, 0},
+    {"Fit to Window", FL_CTRL + '0', OnFitToWindow, ItemData(0), 0, 0, 0, 0, 0},
+    {"Actual Size", FL_CTRL + '1', OnActualSize, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), kRadioOn, 0, 0, 0, 0},
@@ -103,6 +107,9 @@ int StandardShortcut(int event) {
       return 1;
     case 'y':
       menu.Redo();
+      return 1;
+    case '=':  // Zoom In's key without Shift, as image editors take it
+      menu.Zoom(1);
       return 1;
     default:
       return 0;
@@ -210,6 +217,10 @@ void MainMenu::Zoom(int direction) {
     ui_.views->ZoomIn();
 }
 
+void MainMenu::FitToWindow() { ui_.views->FitToWindow(); }
+
+void MainMenu::ActualSize() { ui_.views->ActualSize(); }
+
 void MainMenu::About() {
   ShowMessage(
       "Velmorant\n\n"
@@ -218,8 +229,8 @@ void MainMenu::About() {
       "paint over it with six brushes that take their colours from it,\n"
       "let the automatic pass or the layered Paintly renderer paint it\n"
       "for you, and save the painting as BMP, PNG or JPEG.\n\n"
-      "Ctrl+minus and Ctrl+plus zoom out and in; painting with the\n"
-      "mouse works at 1:1.\n\n"
+      "Ctrl+minus and Ctrl+plus (or Ctrl+wheel) zoom out and in, Ctrl+0 fits\n"
+      "the picture to the window, Ctrl+1 shows it at 1:1.\n\n"
       "Escape stops a long Paint or Paintly pass. Ctrl+Z undoes a stroke or a pass,\n"
       "Ctrl+Shift+Z or Ctrl+Y redoes it.");
 }

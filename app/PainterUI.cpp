@@ -113,11 +113,11 @@ void PainterUI::PictureLoaded(int w, int h) {
     x = sx;
     y = sy;
   }
-  // The views sit in a group that scales with the window, so resizing the window first
-  // puts them side by side; then Fit gives each its exact place.
+  // The views' group lays its views and bars out at every resize; Fit starts the new
+  // picture at 1:1 in the area the window gives it.
   mainWindow->resize(x, y, layout.windowWidth, layout.windowHeight);
   views->resize(0, 25, layout.windowWidth, layout.windowHeight - 25);
-  views->Fit(layout, w, h);
+  views->Fit(w, h);
   ShowPicture(0);
   paintView->PictureChanged();
   paintView->Refresh();

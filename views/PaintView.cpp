@@ -13,6 +13,7 @@
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
+#include "brushes/DabSpacing.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
 #include "views/PaintViewHost.h"
@@ -60,6 +61,7 @@ void PaintView::PictureChanged() {
   mailbox_.DropMouseEvents();
   lineShowing_ = false;
   strokeOpen_ = false;
+  strokeDabs_.End();
 }
 
 bool PaintView::Undo() { return Restore(true); }
@@ -108,12 +110,6 @@ int PaintView::handle(int event) {
     case FL_PUSH:
     case FL_DRAG:
     case FL_RELEASE: {
-      // Painting keeps one screen pixel per picture pixel.
-      if (event == FL_PUSH) pressIgnored_ = port_.zoom != 1;
-      if (pressIgnored_) {
-        if (event == FL_PUSH) Say("Painting works at zoom 1:1 only.");
-        return event == FL_RELEASE ? 0 : 1;
-      }
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
       Post((left ? kStrokeBegin : kLineStart) + step, Fl::event_x(), Fl::event_y());
       return event == FL_RELEASE ? 0 : 1;
@@ -148,9 +144,7 @@ void PaintView::PrepareCanvas() {
 
 void PaintView::ShowCanvas() {
   PaintingTexture::View view;
-  view.left = port_.left;
-  view.top = port_.top;
-  view.zoom = port_.zoom;
+  view.port = port_;
   view.width = w();
   view.height = h();
   texture_.Update(canvas_.pixels(), canvas_.width(), canvas_.height(), view, canvas_.TakeChanged());
@@ -186,13 +180,21 @@ void PaintView::Perform(const CanvasEvent& event) {
   switch (code) {
     case kStrokeBegin:
     case kStrokeMove:
-    case kStrokeEnd:
-      if (code == kStrokeBegin)
-        host_->Brushes().Current().BrushBegin(canvas_, px, py, px, py);
-      else if (code == kStrokeMove)
-        host_->Brushes().Current().BrushMove(canvas_, px, py, px, py);
-      else
-        host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
+    case kStrokeEnd: {
+      Brush& brush = host_->Brushes().Current();
+      const BrushSettings& settings = host_->Brushes().settings();
+      if (code == kStrokeBegin) {
+        brush.BrushBegin(canvas_, px, py, px, py);
+        strokeDabs_.Begin({px, py});
+      } else if (code == kStrokeMove || (settings.smoothStrokes && strokeDabs_.Open())) {
+        // "Smooth Strokes" fills the gap since the last dab, up to the release too.
+        for (const DabPoint& d : strokeDabs_.MoveTo({px, py}, settings.smoothStrokes, DabFootprint(settings)))
+          brush.BrushMove(canvas_, d.x, d.y, d.x, d.y);
+      }
+      if (code == kStrokeEnd) {
+        brush.BrushEnd(canvas_, px, py, px, py);
+        strokeDabs_.End();
+      }
       canvas_.Flush();
       strokeOpen_ = code != kStrokeEnd;
       if (code == kStrokeEnd) {
@@ -204,6 +206,7 @@ void PaintView::Perform(const CanvasEvent& event) {
       }
       host_->MarkSource(code - kStrokeBegin, ex, ey);
       break;
+    }
     case kLineStart:
       lineStartX_ = lineEndX_ = ex;
       lineStartY_ = lineEndY_ = h() - 1 - ey;
@@ -267,7 +270,7 @@ void PaintView::LineEnded(int ex, int ey) {
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);
   host_->SetDirection(static_cast<float>(dx / length), static_cast<float>(dy / length));
-  host_->SetSize(static_cast<int>(length));
+  host_->SetSize(static_cast<int>(port_.ToPictureLength(length)));  // sizes are picture pixels
 }
 
 void PaintView::DrawDirectionLine() {

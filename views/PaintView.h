@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "brushes/DabSpacing.h"
 #include "canvas/Canvas.h"
 #include "export/SvgPainting.h"
 #include "paintly/PaintlyEngine.h"
@@ -35,8 +36,8 @@ class PaintView : public Fl_Gl_Window {
   void SetHost(PaintViewHost* host) { host_ = host; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
-  // The part of the picture in view (shared with the source view). Mouse painting works at
-  // 1:1 only; presses at any other zoom are ignored.
+  // The part of the picture in view (shared with the source view); the pointer paints
+  // the picture pixel it shows, at every zoom.
   void SetViewPort(const ViewPort& port);
   // A new picture is in the document: the canvas is rebuilt at the next draw, and mouse
   // events still waiting (they refer to the canvas that was) are dropped.
@@ -85,8 +86,8 @@ class PaintView : public Fl_Gl_Window {
   bool strokesArePainting_ = false;       // and nothing but them is on the painting
   bool canvasStale_ = true;
   ViewPort port_;
-  bool pressIgnored_ = false;
-  bool strokeOpen_ = false;  // pressed, not yet released: the canvas is ahead of the document
+  bool strokeOpen_ = false;
+  StrokeDabs strokeDabs_;  // where the open stroke's last dab went  // pressed, not yet released: the canvas is ahead of the document
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;

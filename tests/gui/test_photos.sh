@@ -55,8 +55,8 @@ expect_screen 20 "the source view shows the picture's top-left" \
 
 open_dialog b "Brush Dialog"
 # Down on the canvas, away from everything the test looks at.
-xdotool windowmove "$DIALOG" 300 800 2>/dev/null
-poll 5 at_position "$DIALOG" 300 800 || fail "the Brush Dialog could not be moved aside"
+xdotool windowmove "$DIALOG" 200 800 2>/dev/null
+poll 5 at_position "$DIALOG" 200 800 || fail "the Brush Dialog could not be moved aside"
 # "Size" 1 (from 10): focus the slider through its value box, then down to its least.
 click "$DIALOG" 25 90
 xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 12)) 2>/dev/null
@@ -115,10 +115,13 @@ dab 300 300
 save_painting three.bmp
 check "at 1:2 the dab lands on picture pixel (800, 600) under the pointer, one pixel, in its colour" \
   "$PY" "$PIXELS" bmp-dabs "$SCRATCH/three.bmp" "$SCRATCH/big.bmp" 250,200 231,167 800,600
+# At 1:4 and beyond the picture fits the views: the bars go and the views share the window.
 keys "$MAIN" ctrl+minus ctrl+minus ctrl+minus ctrl+minus
-expect_screen 10 "1:8 after 1:3, 1:4 and 1:6" \
-  shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 8 5
+view_origins 800
+expect_screen 10 "1:8 after 1:3, 1:4 and 1:6, without scrollbars" \
+  shot-view "$SOURCE_X" "$SOURCE_Y" 800 1175 "$SCRATCH/big.bmp" 0 0 8 5
 keys "$MAIN" ctrl+1
+view_origins 792
 expect_screen 10 "\"Actual Size\" is 1:1 again" \
   shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
 
@@ -131,8 +134,8 @@ expect_screen 10 "at 2:1 the source view shows each pixel as a 2 x 2 square" \
 xdotool keydown ctrl click 4 keyup ctrl 2>/dev/null
 expect_screen 10 "at 3:1 the source view shows each pixel as a 3 x 3 square" \
   shot-zoomed "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 502 402 3 1 7
-expect_screen 10 "at 3:1 the canvas shows the painting" \
-  shot-zoomed "$CANVAS_X" "$CANVAS_Y" $VW $VH "$SCRATCH/three.bmp" 502 402 3 1 7
+expect_screen 10 "at 3:1 the canvas shows the painting (above the Brush Dialog)" \
+  shot-zoomed "$CANVAS_X" "$CANVAS_Y" $VW 700 "$SCRATCH/three.bmp" 502 402 3 1 7
 expect_screen 10 "at 3:1 the dab is a 3 x 3 square under the pointer" \
   shot-zoomed $((CANVAS_X + 240)) $((CANVAS_Y + 190)) 20 20 "$SCRATCH/three.bmp" 742 592 3 1 1
 

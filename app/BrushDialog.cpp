@@ -45,7 +45,7 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   const int buttonW = std::max(60, WidestLabel({"&Paint", "&Do it"}) + 16);
   // Beside the "Alpha" slider's label.
   const int smoothX = 10 + 300 + LabelWidth("Alpha") + 20;
-  const int smoothW = labelOf("smooth-strokes") + 24;
+  const int smoothW = labelOf("smooth-strokes") + 30;
   const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20,
                                 smoothX + smoothW + 10});
   window_ = new Fl_Window(windowW, 300, "Brush Dialog");

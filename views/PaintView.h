@@ -5,7 +5,9 @@
 // Input never draws: handle() and the Start... calls post one event into a one-slot
 // mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
 // left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
-// the last two). A stroke reaches the document's painting at its release. A stroke, an
+// the last two). With "Smooth Strokes" a stroke's dabs fill the gap between pointer
+// events (StrokeDabs); without, each event it takes is one dab. A stroke reaches the
+// document's painting at its release. A stroke, an
 // automatic pass and a Paintly run (whole or stopped) are each one step of the
 // document's undo history. OpenGL errors are reported after the
 // draw, never from inside it.

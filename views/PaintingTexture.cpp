@@ -32,10 +32,7 @@ void PaintingTexture::Update(const uint8_t* rgb, int picW, int picH, const View&
   const int h = std::max(0, std::min(picH - top, view.height));
   const int left = view.port.scrollX, bottom = picH - top - h;
   windowH_ = view.height;
-  if (scaled_) {
-    scaled_ = false;  // the texture holds window samples: send the whole part
-    left_ = bottom_ = -1;
-  }
+  scaled_ = false;  // after window samples, left_ is -1: the whole part is sent
   if (w <= 0 || h <= 0 || !rgb) {
     texW_ = texH_ = 0;
     return;

@@ -170,7 +170,13 @@ inline void SampleWindowRect(const uint8_t* rgb, int pictureWidth, int pictureHe
     }
     previousY = y;
     const uint8_t* src = rgb + static_cast<size_t>(y) * pictureWidth * 3;
-    for (int i = 0; i < w; ++i) std::copy(src + offset[i], src + offset[i] + 3, dst + i * 3);
+    for (int i = 0; i < w; ++i) {
+      const uint8_t* from = src + offset[i];
+      uint8_t* to = dst + i * 3;
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
   }
 }
 

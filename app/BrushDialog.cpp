@@ -49,8 +49,11 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   const int toggleX = std::max(220, 20 + 140 + 3 + sliderLabelOf("spacing") + 4);
   const int buttonX = std::max({345, toggleX + toggleW + 10, 20 + 200 + 3 + sliderLabelOf("edge-threshold") + 10});
   const int buttonW = std::max(60, WidestLabel({"&Paint", "&Do it"}) + 16);
-  const int windowW = std::max(
-      {440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20, wideSliderEnd + 10});
+  // Beside the "Alpha" slider's label.
+  const int smoothX = 10 + 300 + LabelWidth("Alpha") + 20;
+  const int smoothW = labelOf("smooth-strokes") + 30;
+  const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20,
+                                wideSliderEnd + 10, smoothX + smoothW + 10});
   window_ = new Fl_Window(windowW, 300, "Brush Dialog");
 
   brushChoice_ = new Fl_Choice(brushX, 10, brushW, 25, "&Brush");
@@ -66,6 +69,7 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   widgets_.Place("line-width", 10, 110, 300, 20);
   widgets_.Place("line-angle", 10, 140, 300, 20);
   widgets_.Place("brush-alpha", 10, 170, 300, 20);
+  widgets_.Place("smooth-strokes", smoothX, 168, smoothW, 24);
 
   Fl_Group* autoPaint = new Fl_Group(10, 200, windowW - 20, 60);
   autoPaint->box(FL_THIN_UP_FRAME);

@@ -36,6 +36,8 @@ void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(static_cast<ShowType
 void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(static_cast<BufferMode>(ChosenValue(w))); }
 void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
 void OnZoom(Fl_Widget* w, void*) { MenuOf(w).Zoom(ChosenValue(w)); }
+void OnFitToWindow(Fl_Widget* w, void*) { MenuOf(w).FitToWindow(); }
+void OnActualSize(Fl_Widget* w, void*) { MenuOf(w).ActualSize(); }
 void OnUndo(Fl_Widget* w, void*) { MenuOf(w).Undo(); }
 void OnRedo(Fl_Widget* w, void*) { MenuOf(w).Redo(); }
 
@@ -62,6 +64,8 @@ Fl_Menu_Item kMainMenu[] = {
     {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(ShowType::kAnother), kRadio | FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"Zoom Out", FL_CTRL + '-', OnZoom, ItemData(-1), 0, 0, 0, 0, 0},
     {"Zoom In", FL_CTRL + '+', OnZoom, ItemData(1), 0, 0, 0, 0, 0},
+    {"Fit to Window", FL_CTRL + '0', OnFitToWindow, ItemData(0), 0, 0, 0, 0, 0},
+    {"Actual Size", FL_CTRL + '1', OnActualSize, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(BufferMode::kFaster), kRadioOn, 0, 0, 0, 0},
@@ -99,6 +103,9 @@ int StandardShortcut(int event) {
       return 1;
     case 'y':
       menu.Redo();
+      return 1;
+    case '=':  // Zoom In's key without Shift, as image editors take it
+      menu.Zoom(1);
       return 1;
     default:
       return 0;
@@ -259,6 +266,10 @@ void MainMenu::Zoom(int direction) {
     ui_.views->ZoomIn();
 }
 
+void MainMenu::FitToWindow() { ui_.views->FitToWindow(); }
+
+void MainMenu::ActualSize() { ui_.views->ActualSize(); }
+
 void MainMenu::About() {
   ShowMessage(
       "Velmorant\n\n"
@@ -267,8 +278,8 @@ void MainMenu::About() {
       "paint over it with six brushes that take their colours from it,\n"
       "let the automatic pass or the layered Paintly renderer paint it\n"
       "for you, and save the painting as BMP, PNG or JPEG.\n\n"
-      "Ctrl+minus and Ctrl+plus zoom out and in; painting with the\n"
-      "mouse works at 1:1.\n\n"
+      "Ctrl+minus and Ctrl+plus (or Ctrl+wheel) zoom out and in, Ctrl+0 fits\n"
+      "the picture to the window, Ctrl+1 shows it at 1:1.\n\n"
       "Escape stops a long Paint or Paintly pass. Ctrl+Z undoes a stroke or a pass,\n"
       "Ctrl+Shift+Z or Ctrl+Y redoes it.\n\n"
       "Beside the Alt shortcuts in the menus: Ctrl+O loads a picture, Ctrl+S saves\n"

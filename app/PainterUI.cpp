@@ -225,12 +225,12 @@ void PainterUI::PictureLoaded() {
     x = sx;
     y = sy;
   }
-  // The views sit in a group that scales with the window, so resizing the window first
-  // puts them side by side; then Fit gives each its exact place.
+  // The views' group lays its views and bars out at every resize; Fit starts the new
+  // picture at 1:1 in the area the window gives it.
   mainWindow->resize(x, y, layout.windowWidth, layout.windowHeight);
   views->resize(0, kMenuHeight, layout.windowWidth, layout.windowHeight - kMenuHeight - statusH);
   status_->resize(0, layout.windowHeight - statusH, layout.windowWidth, statusH);
-  views->Fit(layout, w, h);
+  views->Fit(w, h);
   ShowPicture(ShowType::kSource);
   SetEvent(LoadedText(document_.pictureName, w, h, document_.loadWarning));
   paintView->PictureChanged();

@@ -1,6 +1,7 @@
 #include "painter/Painter.h"
 
 #include "brushes/AutoPaint.h"
+#include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
@@ -15,6 +16,7 @@ bool Painter::PictureChanged(std::string* error) {
   strokes_.reset();
   strokesArePainting_ = false;
   strokeOpen_ = false;
+  strokeDabs_.End();
   savedRevision_ = ++revision_;
   const PaintDocument& doc = document_;
   if (!doc.HasPicture()) {
@@ -48,16 +50,18 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   // A move or release without its press (the picture changed under it) paints nothing.
   if (phase != StrokePhase::kBegin && !strokeOpen_) return;
   Brush& brush = brushes.Current();
-  switch (phase) {
-    case StrokePhase::kBegin:
-      brush.BrushBegin(canvas_, x, y, x, y);
-      break;
-    case StrokePhase::kMove:
-      brush.BrushMove(canvas_, x, y, x, y);
-      break;
-    case StrokePhase::kEnd:
-      brush.BrushEnd(canvas_, x, y, x, y);
-      break;
+  const BrushSettings& settings = brushes.settings();
+  if (phase == StrokePhase::kBegin) {
+    brush.BrushBegin(canvas_, x, y, x, y);
+    strokeDabs_.Begin({x, y});
+  } else if (phase == StrokePhase::kMove || settings.smoothStrokes) {
+    // "Smooth Strokes" fills the gap since the last dab, up to the release too.
+    for (const DabPoint& d : strokeDabs_.MoveTo({x, y}, settings.smoothStrokes != 0, DabFootprint(settings)))
+      brush.BrushMove(canvas_, d.x, d.y, d.x, d.y);
+  }
+  if (phase == StrokePhase::kEnd) {
+    brush.BrushEnd(canvas_, x, y, x, y);
+    strokeDabs_.End();
   }
   canvas_.Flush();
   strokeOpen_ = phase != StrokePhase::kEnd;

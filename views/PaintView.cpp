@@ -87,15 +87,6 @@ int PaintView::handle(int event) {
     case FL_PUSH:
     case FL_DRAG:
     case FL_RELEASE: {
-      // Painting keeps one screen pixel per picture pixel.
-      if (event == FL_PUSH) pressIgnored_ = port_.zoom != 1;
-      if (pressIgnored_) {
-        if (event == FL_PUSH) {
-          Say("Painting works at zoom 1:1 only.");
-          host_->Report("Can't paint here: painting works at zoom 1:1 only");
-        }
-        return event == FL_RELEASE ? 0 : 1;
-      }
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
       Post((left ? kStrokeBegin : kLineStart) + step, Fl::event_x(), Fl::event_y());
       return event == FL_RELEASE ? 0 : 1;
@@ -116,9 +107,7 @@ void PaintView::SetUp() {
 
 void PaintView::ShowCanvas() {
   PaintingTexture::View view;
-  view.left = port_.left;
-  view.top = port_.top;
-  view.zoom = port_.zoom;
+  view.port = port_;
   view.width = w();
   view.height = h();
   Canvas& canvas = painter_->canvas();
@@ -205,7 +194,9 @@ void PaintView::LineEnded(int ex, int ey) {
   const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);
-  host_->DirectionDrawn(static_cast<float>(dx / length), static_cast<float>(dy / length), static_cast<int>(length));
+  // The size is in picture pixels, whatever the zoom.
+  host_->DirectionDrawn(static_cast<float>(dx / length), static_cast<float>(dy / length),
+                        static_cast<int>(port_.ToPictureLength(length)));
 }
 
 void PaintView::DrawDirectionLine() {

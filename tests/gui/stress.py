@@ -720,9 +720,9 @@ class Stress:
         m = self.main()
         if w * h > SMALL_AREA or (m.w, m.h) != (2 * w, h + MENU_H + STATUS_H):
             return
-        # "Zoom Out" picked from the Display menu shows every second pixel or fewer: back
-        # to 1:1 first (each step at 1:1 does nothing).
-        self.main_keys("ctrl+plus", "ctrl+plus", "ctrl+plus")
+        # A zoom picked from the Display menu shows the painting larger or smaller: back
+        # to 1:1 first ("Actual Size").
+        self.main_keys("ctrl+1")
         if not self.wait(10, lambda: self.screen_shows(self.main().x, self.main().y + MENU_H, name), 0.2):
             raise Failure("the canvas does not show the painting just saved as %s" % name)
 

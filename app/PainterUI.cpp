@@ -98,7 +98,7 @@ void PainterUI::TrackPointer() {
     const ViewPort& port = views->port();
     info.width = document_.width;
     info.height = document_.height;
-    info.scale = 1.0 / port.zoom;
+    info.scale = port.Scale();
     const int rx = Fl::event_x_root(), ry = Fl::event_y_root();
     const bool overCanvas = Inside(paintView, rx, ry);
     if (overCanvas || Inside(origView, rx, ry)) {

@@ -29,7 +29,7 @@ struct BrushSettings {
   float alpha;
   float directionX = 1.0f;
   float directionY = 0.0f;
-  int smoothStrokes;  // mouse strokes fill the gaps between pointer events (DabSpacing)
+  bool smoothStrokes;  // mouse strokes fill the gaps between pointer events (DabSpacing)
 
   BrushSettings();
 

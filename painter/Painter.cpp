@@ -14,7 +14,7 @@ Painter::~Painter() = default;
 bool Painter::PictureChanged(std::string* error) {
   undo_.Clear();
   strokes_.reset();
-  strokesArePainting_ = false;
+  paintedByRun_ = false;
   strokeOpen_ = false;
   strokeDabs_.End();
   savedRevision_ = ++revision_;
@@ -56,7 +56,7 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
     strokeDabs_.Begin({x, y});
   } else if (phase == StrokePhase::kMove || settings.smoothStrokes) {
     // "Smooth Strokes" fills the gap since the last dab, up to the release too.
-    for (const DabPoint& d : strokeDabs_.MoveTo({x, y}, settings.smoothStrokes != 0, DabFootprint(settings)))
+    for (const DabPoint& d : strokeDabs_.MoveTo({x, y}, settings.smoothStrokes, DabFootprint(settings)))
       brush.BrushMove(canvas_, d.x, d.y, d.x, d.y);
   }
   if (phase == StrokePhase::kEnd) {
@@ -70,7 +70,12 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   BeginStep();
   canvas_.ReadBack(document_.painting.data());
   EndStep();
-  strokesArePainting_ = false;  // brush work no stroke record shows
+  DropStrokes();  // brush work no stroke record shows
+}
+
+void Painter::DropStrokes() {
+  // They can never be saved again: nothing brings back the painting they show.
+  strokes_.reset();
 }
 
 bool Painter::AutoPaint(BrushTable& brushes, const RunCallback& progress) {
@@ -78,7 +83,7 @@ bool Painter::AutoPaint(BrushTable& brushes, const RunCallback& progress) {
   BeginStep();
   const bool finished = ::AutoPaint(document_, brushes, canvas_, progress);
   EndStep();
-  strokesArePainting_ = false;
+  DropStrokes();
   return finished;
 }
 
@@ -95,7 +100,8 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
   BeginStep();
   const bool ran = engine_.Run(doc, params, canvas_, progress, stats);
   EndStep();
-  strokesArePainting_ = ran;
+  paintedByRun_ = paintedByRun_ || ran;
+  if (!ran) strokes_.reset();
   return ran && !engine_.Stopped();
 }
 
@@ -103,7 +109,7 @@ bool Painter::Undo() {
   if (strokeOpen_ || !Ready()) return false;
   PaintDocument& doc = document_;
   if (undo_.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
-  strokesArePainting_ = false;  // the SVG strokes are of the painting as the run left it
+  DropStrokes();  // the SVG strokes are of the painting as the run left it
   canvas_.Upload(doc.painting.data());
   ++revision_;
   return true;
@@ -113,7 +119,7 @@ bool Painter::Redo() {
   if (strokeOpen_ || !Ready()) return false;
   PaintDocument& doc = document_;
   if (undo_.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
-  strokesArePainting_ = false;
+  DropStrokes();
   canvas_.Upload(doc.painting.data());
   ++revision_;
   return true;
@@ -126,9 +132,9 @@ bool Painter::Save(const std::string& path, std::string* reason) {
   bool saved = false;
   if (!SavesStrokes(path))
     saved = document_.SaveImage(path, &why);
-  else if (!strokes_)
+  else if (!paintedByRun_)
     why = "only a Paintly painting can be saved as SVG strokes, and none has been painted yet.";
-  else if (!strokesArePainting_)
+  else if (!strokes_)
     why = "the painting holds brush work since the last Paintly run, which SVG strokes cannot show. "
           "Save it as .bmp, .png or .jpg, or paint it again with Paintly.";
   else

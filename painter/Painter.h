@@ -82,8 +82,11 @@ class Painter {
   Canvas canvas_;
   PaintlyEngine engine_;
   UndoHistory undo_;
-  std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
-  bool strokesArePainting_ = false;       // and nothing but them is on the painting
+  void DropStrokes();
+
+  // The last Paintly run's strokes, while nothing but them is on the painting.
+  std::unique_ptr<SvgPainting> strokes_;
+  bool paintedByRun_ = false;  // a Paintly run has painted since the picture was loaded
   bool strokeOpen_ = false;
   StrokeDabs strokeDabs_;  // where the open stroke's last dab went
   unsigned long revision_ = 0, savedRevision_ = 0;

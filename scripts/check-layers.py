@@ -12,7 +12,7 @@ LAYERS = [
     ["document"],
     ["canvas"],
     ["brushes", "paintly"],
-    ["export"],
+    ["export", "video"],
     ["views"],
     ["app"],
 ]

@@ -3,6 +3,7 @@
 //   velmorant-batch IN OUT [--style NAME] [--preset FILE] [Paintly options] [--seed N]
 //   velmorant-batch IN OUT --brush NAME [brush options] [--seed N]
 //   velmorant-batch --out-dir DIR [--format png|jpg|bmp|svg] IN... [options]   (- : names on stdin)
+//   velmorant-batch VIDEO OUT.mp4|.webm|.mkv [--flow] [--independent] [--motion-threshold N] [--keyframe-every N]
 //   velmorant-batch --save-preset FILE [--style NAME] [--preset FILE] [Paintly options]
 // --frames DIR adds a time-lapse of PNG frames. Every option takes the Paintly or Brush
 // dialog's range and is refused outside it (the options come from the parameter tables,
@@ -28,6 +29,7 @@
 #include "tools/batch/BatchProgress.h"
 #include "tools/batch/InputList.h"
 #include "tools/batch/PaintFile.h"
+#include "tools/batch/PaintVideo.h"
 
 namespace {
 
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
     return kDone;
   }
   if (!run.outDir.empty()) return PaintMany(run);
+  if (run.video) {
+    std::string message;
+    if (!PaintVideoFile(run, &message)) return Fail(kFileError, message);
+    return kDone;
+  }
 
   PaintJob job;
   job.in = run.in;

@@ -102,7 +102,7 @@ struct Options {
   long long seed = 0;
   RowOptions<PaintlyParams> paintly;
   RowOptions<BrushSettings> brushRows;
-  std::vector<CLI::Option*> paintlyOnly, brushOnly;
+  std::vector<CLI::Option*> paintlyOnly, brushOnly, videoOnly;
   std::vector<std::string> files;
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
@@ -110,7 +110,8 @@ struct Options {
 void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.files_ = app.add_option("files", o.files,
                             "IN OUT: the source picture (BMP, PNG or JPEG) and where to write the painting: .bmp (or "
-                            "no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG. With "
+                            "no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG; or a "
+                            "video and .mp4, .webm or .mkv (see Videos). With "
                             "--out-dir: any number of inputs, - for names read from standard input, one a line")
                   ->type_name("IN OUT | IN...");
 
@@ -131,6 +132,30 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
       ->check(WholeIn(1, 1e9))
       ->type_name("1..1000000000")
       ->group(many);
+
+  const char* video = "Videos (IN a video file, a folder of numbered pictures or a pattern such as f/%05d.png; OUT .mp4, .webm or .mkv)";
+  o.videoOnly.push_back(app.add_option("--motion-threshold", run.motionThreshold,
+                                       "Source changes up to this level (0..255) count as none: noise does not repaint "
+                                       "(default 16)")
+                            ->check(WholeIn(0, 255))
+                            ->type_name("0..255")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_flag("--flow", run.flow,
+                                     "Carry the paint along the source's optical flow before painting over; what "
+                                     "comes into view is painted fresh")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_option("--keyframe-every", run.keyframeEvery,
+                                       "A full repaint every N frames (default: at the start and at scene cuts only)")
+                            ->check(WholeIn(1, 1e9))
+                            ->type_name("1..1000000000")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_flag("--independent", run.independent,
+                                     "Paint every frame from a blank canvas (flickers; for comparison)")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_option("--fps", run.sequenceFps, "Frames a second of numbered pictures (default 25)")
+                            ->check(CLI::Range(0.01, 1000.0))
+                            ->type_name("0.01..1000")
+                            ->group(video));
 
   const char* paintly = "Paintly (each defaults to the style's value)";
   app.add_option("--style", o.style, "Paintly style preset (default velmorant)")
@@ -187,6 +212,15 @@ BatchParse Fail(int code, const std::string& message) {
 
 }  // namespace
 
+bool IsVideoOutputName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "mp4" || ext == "webm" || ext == "mkv";
+}
+
 bool IsSvgName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -229,7 +263,16 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     run.inputs = o.files;
   }
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
+  run.video = run.outDir.empty() && o.savePreset.empty() && IsVideoOutputName(run.out);
+  if (!run.video)
+    for (const CLI::Option* opt : o.videoOnly)
+      if (opt->count()) return Fail(kUsageError, opt->get_name() + " is a video option: OUT must be .mp4, .webm or .mkv");
+  if (run.video && run.frameEvery > 0)
+    return Fail(kUsageError, "--frame-every is for pictures: a video's --frames are its painted frames");
+  if (run.independent && (run.flow || run.keyframeEvery > 0))
+    return Fail(kUsageError, "--independent repaints every frame: it cannot be used with --flow or --keyframe-every");
   run.brushMode = o.brushOption->count() > 0;
+  if (run.video && run.brushMode) return Fail(kUsageError, "a video is painted with Paintly, not with --brush");
   const bool svg = run.outDir.empty() ? IsSvgName(run.out) : run.format == "svg";
   if (run.brushMode && svg)
     return Fail(kUsageError, "an SVG holds Paintly strokes; the --brush pass paints pixels only: write .png, .jpg or .bmp");

@@ -1,0 +1,115 @@
+#include "video/FrameChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/ParallelRows.h"
+
+namespace {
+
+// 3 x 3 box blur, edges clamped: noise in one pixel moves the mean a ninth as far.
+void Blur3(const RgbImage& in, RgbImage& out) {
+  const int w = in.width, h = in.height;
+  if (out.width != w || out.height != h) out = RgbImage(w, h);
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* rows[3] = {in.at(0, std::max(y - 1, 0)), in.at(0, y), in.at(0, std::min(y + 1, h - 1))};
+      uint8_t* dst = out.at(0, y);
+      for (int x = 0; x < w; ++x) {
+        const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
+        for (int k = 0; k < 3; ++k) {
+          int sum = 0;
+          for (const uint8_t* r : rows) sum += r[3 * xs[0] + k] + r[3 * xs[1] + k] + r[3 * xs[2] + k];
+          dst[3 * x + k] = static_cast<uint8_t>((sum + 4) / 9);
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+
+double BlockLuminanceChange(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+  constexpr int kBlock = 16;
+  double total = 0;
+  long blocks = 0;
+  for (int y0 = 0; y0 < h; y0 += kBlock)
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+      long sa = 0, sb = 0, n = 0;
+      for (int y = y0; y < std::min(h, y0 + kBlock); ++y)
+        for (int x = x0; x < std::min(w, x0 + kBlock); ++x) {
+          const size_t i = static_cast<size_t>(y) * w + x;
+          sa += a[i];
+          sb += b[i];
+          ++n;
+        }
+      total += std::fabs(static_cast<double>(sa - sb)) / n;
+      ++blocks;
+    }
+  return blocks ? total / blocks : 0.0;
+}
+
+FrameChain::FrameChain(const FrameChainSettings& settings) : settings_(settings) {
+  if (settings_.flow && !settings_.independent) flow_ = std::make_unique<OpticalFlow>(FlowQuality::kFast);
+}
+
+void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan) {
+  const int w = source.width, h = source.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  plan = FramePlan();
+  Blur3(source, blurred_);
+  lastGray_.swap(gray_);
+  FlowLuminance(source, gray_);
+
+  if (settings_.independent) plan.why = "independent";
+  else if (t == 0 || madeFrom_.width != w || madeFrom_.height != h || painting.width != w || painting.height != h)
+    plan.why = "first frame";
+  else if (settings_.keyframeEvery > 0 && t % settings_.keyframeEvery == 0) plan.why = "key frame";
+  else if (BlockLuminanceChange(gray_, lastGray_, w, h) > settings_.sceneCutLevel) plan.why = "scene cut";
+  if (!plan.why.empty()) {
+    plan.full = true;
+    plan.changedShare = 1.0;
+    changed_.assign(n, 1);
+    return;
+  }
+
+  plan.full = false;
+  occluded_.assign(n, 0);
+  if (flow_) {
+    flow_->ComputeGray(gray_, lastGray_, w, h, backward_);
+    flow_->ComputeGray(lastGray_, gray_, w, h, forward_);
+    OcclusionMask(backward_, forward_, occluded_);
+    WarpBackward(painting, backward_, carried_);
+    painting.pixels.swap(carried_.pixels);
+    WarpBackward(madeFrom_, backward_, carried_);
+    madeFrom_.pixels.swap(carried_.pixels);
+  }
+  changed_.resize(n);
+  const int level = settings_.motionThreshold;
+  long count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* a = &blurred_.pixels[3 * i];
+    const uint8_t* b = &madeFrom_.pixels[3 * i];
+    bool c = occluded_[i] || std::abs(a[0] - b[0]) > level || std::abs(a[1] - b[1]) > level ||
+             std::abs(a[2] - b[2]) > level;
+    if (occluded_[i]) {
+      uint8_t* p = &painting.pixels[3 * i];
+      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+    }
+    changed_[i] = c;
+    count += c;
+  }
+  plan.changed = changed_.data();
+  plan.changedShare = n ? static_cast<double>(count) / n : 0.0;
+}
+
+void FrameChain::Painted() {
+  if (madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
+    madeFrom_ = blurred_;
+    return;
+  }
+  const size_t n = changed_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (changed_[i]) std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+}

@@ -112,6 +112,12 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
       }
     }
   }
+  // Painting over where nothing changed paints nothing.
+  if (!changedSums_.empty() && changedSums_.back() == 0) {
+    changedSums_.clear();
+    progress_ = nullptr;
+    return true;
+  }
   canvas.Upload(doc.painting.data());
   canvas.SetDepthTest(true);
   std::vector<uint8_t> blackEdges;

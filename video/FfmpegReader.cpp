@@ -234,7 +234,8 @@ class FfmpegReader final : public VideoReader {
     uint8_t* dst[4] = {upright_.data(), nullptr, nullptr, nullptr};
     int stride[4] = {3 * w, 0, 0, 0};
     sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, stride);
-    out.image = RgbImage(info_.width, info_.height);
+    if (out.image.width != info_.width || out.image.height != info_.height)
+      out.image = RgbImage(info_.width, info_.height);
     Orient(upright_.data(), w, h, info_.rotation, out.image);
 
     int64_t pts = frame_->best_effort_timestamp;
@@ -272,6 +273,11 @@ class FfmpegReader final : public VideoReader {
 
 void Orient(const uint8_t* topFirst, int w, int h, int rotation, RgbImage& out) {
   const int ow = out.width, oh = out.height;
+  if (rotation == 0) {
+    for (int y = 0; y < oh; ++y)
+      std::memcpy(out.at(0, oh - 1 - y), topFirst + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
+    return;
+  }
   for (int y = 0; y < oh; ++y) {  // y counts from the top of the upright picture
     uint8_t* row = out.at(0, oh - 1 - y);
     for (int x = 0; x < ow; ++x) {

@@ -12,17 +12,18 @@ namespace {
 void Blur3(const RgbImage& in, RgbImage& out) {
   const int w = in.width, h = in.height;
   if (out.width != w || out.height != h) out = RgbImage(w, h);
+  const int rowValues = 3 * w;
   ParallelRows(h, [&](int begin, int end) {
+    std::vector<uint16_t> sums(rowValues);  // the three rows summed, per value
     for (int y = begin; y < end; ++y) {
-      const uint8_t* rows[3] = {in.at(0, std::max(y - 1, 0)), in.at(0, y), in.at(0, std::min(y + 1, h - 1))};
+      const uint8_t* a = in.at(0, std::max(y - 1, 0));
+      const uint8_t* b = in.at(0, y);
+      const uint8_t* c = in.at(0, std::min(y + 1, h - 1));
+      for (int i = 0; i < rowValues; ++i) sums[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
       uint8_t* dst = out.at(0, y);
       for (int x = 0; x < w; ++x) {
-        const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
-        for (int k = 0; k < 3; ++k) {
-          int sum = 0;
-          for (const uint8_t* r : rows) sum += r[3 * xs[0] + k] + r[3 * xs[1] + k] + r[3 * xs[2] + k];
-          dst[3 * x + k] = static_cast<uint8_t>((sum + 4) / 9);
-        }
+        const int l = 3 * std::max(x - 1, 0), m = 3 * x, r = 3 * std::min(x + 1, w - 1);
+        for (int k = 0; k < 3; ++k) dst[m + k] = static_cast<uint8_t>((sums[l + k] + sums[m + k] + sums[r + k] + 4) / 9);
       }
     }
   });
@@ -67,7 +68,8 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     plan.why = "first frame";
   else if (settings_.keyframeEvery > 0 && t % settings_.keyframeEvery == 0) plan.why = "key frame";
   else if (BlockLuminanceChange(gray_, lastGray_, w, h) > settings_.sceneCutLevel) plan.why = "scene cut";
-  if (!plan.why.empty()) {
+  full_ = !plan.why.empty();
+  if (full_) {
     plan.full = true;
     plan.changedShare = 1.0;
     changed_.assign(n, 1);
@@ -100,15 +102,43 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     changed_[i] = c;
     count += c;
   }
+  start_ = painting;
   plan.changed = changed_.data();
   plan.changedShare = n ? static_cast<double>(count) / n : 0.0;
 }
 
-void FrameChain::Painted() {
-  if (madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
+void FrameChain::Painted(RgbImage& painting) {
+  if (full_ || madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
     madeFrom_ = blurred_;
     return;
   }
+  const int w = painting.width, h = painting.height;
+  // The changed pixels grown by kStrokeSpill (a square), in two passes.
+  std::vector<uint8_t>& rows = spill_;
+  rows.assign(changed_.size(), 0);
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* c = &changed_[static_cast<size_t>(y) * w];
+      uint8_t* r = &rows[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x)
+        if (c[x])
+          for (int k = std::max(0, x - kStrokeSpill); k <= std::min(w - 1, x + kStrokeSpill); ++k) r[k] = 1;
+    }
+  });
+  ParallelRows(h, [&](int begin, int end) {
+    std::vector<uint8_t> near(w);
+    for (int y = begin; y < end; ++y) {
+      std::fill(near.begin(), near.end(), 0);
+      for (int k = std::max(0, y - kStrokeSpill); k <= std::min(h - 1, y + kStrokeSpill); ++k) {
+        const uint8_t* r = &rows[static_cast<size_t>(k) * w];
+        for (int x = 0; x < w; ++x) near[x] |= r[x];
+      }
+      uint8_t* p = painting.at(0, y);
+      const uint8_t* s = start_.at(0, y);
+      for (int x = 0; x < w; ++x)
+        if (!near[x]) std::copy_n(s + 3 * x, 3, p + 3 * x);
+    }
+  });
   const size_t n = changed_.size();
   for (size_t i = 0; i < n; ++i)
     if (changed_[i]) std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);

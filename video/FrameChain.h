@@ -6,7 +6,8 @@
 // fresh), and the changed mask. A pixel counts as changed when its 3 x 3 blurred source
 // differs, in some channel, by more than motionThreshold from the source its paint was
 // last made from (so slow drift adds up, and noise below the level never repaints), or
-// when the flow could not carry it. The result depends only on the frames, the settings
+// when the flow could not carry it. Strokes keep to the changed pixels and a small margin
+// around them. The result depends only on the frames, the settings
 // and t: no clock, no thread count.
 #pragma once
 
@@ -42,14 +43,18 @@ class FrameChain {
   // previous painting and becomes the start of this one (carried by the flow, whitened
   // where painted fresh); for a full repaint it is left as it is.
   void Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan);
-  // After frame t is painted: the paint now stands for this source where it changed.
-  void Painted();
+  // After frame t is painted: pixels farther than kStrokeSpill from every changed pixel
+  // get back their start (a stroke begun where the source changed may not repaint where
+  // it did not), and the paint now stands for this source where it changed.
+  void Painted(RgbImage& painting);
+  static constexpr int kStrokeSpill = 2;
 
  private:
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
-  RgbImage blurred_, madeFrom_, carried_;
-  std::vector<uint8_t> gray_, lastGray_, changed_, occluded_;
+  RgbImage blurred_, madeFrom_, carried_, start_;
+  std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
+  bool full_ = true;
   FlowField backward_, forward_;
 };
 

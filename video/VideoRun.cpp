@@ -68,7 +68,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     chain.Prepare(frame.image, t, painting, plan);
     if (!paint(frame.image, painting, plan, FrameSeed(job.seed, t), &reason))
       return Fail(message, reason.empty() ? "stopped" : reason);
-    chain.Painted();
+    chain.Painted(painting);
     if (!job.out.empty() && !writer.Write(painting, frame.pts, &reason))
       return Fail(message, "cannot write " + job.out + ": " + reason);
     if (!job.framesDir.empty()) {

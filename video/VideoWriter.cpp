@@ -251,7 +251,7 @@ bool VideoWriter::Open(const std::string& path, const VideoInfo& input, const st
   if (std::strcmp(s.container->encoder, "libx264") == 0) {
     // Constant quality keeps small strokes crisp whatever the motion.
     av_dict_set(&options, "crf", "18", 0);
-    av_dict_set(&options, "preset", "fast", 0);
+    av_dict_set(&options, "preset", "veryfast", 0);
   } else {
     av_dict_set(&options, "crf", "24", 0);
     av_dict_set(&options, "b", "0", 0);

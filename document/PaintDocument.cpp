@@ -10,7 +10,6 @@
 namespace {
 const char kCantLoad[] = "Can't load bitmap file";
 const char kDifferentDimension[] = "Different dimension!";
-const char kCantSave[] = "Can't save bitmap file";
 
 size_t PixelCount(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
 
@@ -123,8 +122,6 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
-  undo.Clear();
-  if (host_) host_->PictureLoaded(w, h);
   return 1;
 }
 
@@ -161,17 +158,12 @@ int PaintDocument::SetAnotherImage(RgbImage picture) {
   return 1;
 }
 
-int PaintDocument::SaveImage(const std::string& path) {
+bool PaintDocument::SaveImage(const std::string& path, std::string* reason) const {
   if (painting.empty()) {
-    Alert("There is nothing to save yet: load a picture with \"Load Image...\" first.");
-    return 0;
+    if (reason) *reason = "there is nothing to save yet: load a picture with \"Load Image...\" first.";
+    return false;
   }
-  std::string reason;
-  if (!WritePictureFile(path, paintWidth, paintHeight, painting.data(), &reason)) {
-    Alert(std::string(kCantSave) + "\n\n" + path + ": " + reason);
-    return 0;
-  }
-  return 1;
+  return WritePictureFile(path, paintWidth, paintHeight, painting.data(), reason);
 }
 
 void PaintDocument::RecomputeEdges(float edgeThreshold) {

@@ -12,7 +12,9 @@ LAYERS = [
     ["document"],
     ["canvas"],
     ["brushes", "paintly"],
-    ["export", "video"],
+    ["export"],
+    ["painter"],
+    ["video"],
     ["views"],
     ["app"],
 ]

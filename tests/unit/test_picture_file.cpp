@@ -292,8 +292,8 @@ TEST_P(SafeSave, TheDocumentSavesAndReportsFailuresAsForBmp) {
   document.painting = Halves(200, 150).pixels;
 
   const fs::path target = Target();
-  ASSERT_EQ(document.SaveImage(target.string()), 1);
-  EXPECT_TRUE(host.alerts.empty());
+  std::string why;
+  ASSERT_TRUE(document.SaveImage(target.string(), &why)) << why;
   RgbImage back;
   std::string reason;
   ASSERT_TRUE(ReadPictureFile(target.string(), back, &reason)) << reason;
@@ -302,10 +302,8 @@ TEST_P(SafeSave, TheDocumentSavesAndReportsFailuresAsForBmp) {
   // A device that is always full, under a picture's name: written in place and refused.
   const fs::path full = Target("full");
   fs::create_symlink("/dev/full", full);
-  EXPECT_EQ(document.SaveImage(full.string()), 0);
-  ASSERT_EQ(host.alerts.size(), 1u);
-  EXPECT_EQ(host.alerts[0].rfind("Can't save bitmap file\n\n" + full.string() + ": ", 0), 0u) << host.alerts[0];
-  EXPECT_NE(host.alerts[0].find("No space left"), std::string::npos) << host.alerts[0];
+  EXPECT_FALSE(document.SaveImage(full.string(), &why));
+  EXPECT_NE(why.find("No space left"), std::string::npos) << why;
   struct stat st;
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));

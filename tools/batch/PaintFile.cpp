@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "brushes/AutoPaint.h"
 #include "brushes/BrushTable.h"
-#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
-#include "export/SvgPainting.h"
 #include "paint/Random.h"
-#include "paintly/PaintlyEngine.h"
+#include "painter/Painter.h"
 #include "tools/batch/FrameWriter.h"
 
 namespace {
@@ -33,7 +30,7 @@ bool Fail(std::string* message, const std::string& text) {
 
 bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,
                std::string* message) {
-  const bool svgOut = IsSvgName(job.out);
+  const bool svgOut = Painter::SavesStrokes(job.out);
   RgbImage picture;
   std::string reason;
   PictureFormat outputFormat;
@@ -46,9 +43,12 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   // Paintly works from the source and the edge image alone.
   if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold, run.brushMode))
     return Fail(message, "cannot use " + job.in);
-  Canvas canvas;
-  canvas.SetThreads(run.threads);
-  if (!canvas.Create(doc.width, doc.height, &reason)) return Fail(message, reason);
+  PainterOptions options;
+  options.keepUndo = false;
+  options.keepStrokes = svgOut;
+  Painter painter(doc, options);
+  painter.SetThreads(run.threads);
+  if (!painter.PictureChanged(&reason)) return Fail(message, reason);
 
   std::unique_ptr<FrameWriter> frames;
   if (!job.framesDir.empty()) {
@@ -58,7 +58,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   RunCallback callback;
   if (progress || frames)
     callback = [&](const RunProgress& p) {
-      if (frames && !p.layerDone) frames->AfterStroke(canvas);
+      if (frames && !p.layerDone) frames->AfterStroke(painter.canvas());
       if (progress) progress(p);
       return false;
     };
@@ -68,35 +68,28 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   else
     SeedRandomFromClock();
 
-  std::unique_ptr<SvgPainting> svg;
+  const auto start = std::chrono::steady_clock::now();
   if (run.brushMode) {
     BrushSettings settings = run.brushSettings;  // the pass sets its autoPainting
     BrushTable brushes(doc, settings);
     brushes.Select(run.brush);
-    canvas.Upload(doc.painting.data());
-    const auto start = std::chrono::steady_clock::now();
-    AutoPaint(doc, brushes, canvas, callback);
+    painter.AutoPaint(brushes, callback);
     if (run.verbose)
       std::fprintf(stderr, "automatic pass %.1f ms\n",
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   } else {
     PaintlyParams paintly = run.paintly;
     paintly.PrepareForRun();  // the Paintly dialog's "&Run"
-    PaintlyEngine engine;
-    if (svgOut) {
-      svg = std::make_unique<SvgPainting>(doc.width, doc.height);
-      engine.strokeDrawn = [&svg](const PaintlyStroke& stroke) { svg->Add(stroke); };
-    }
     PaintlyStats stats;
-    engine.Run(doc, paintly, canvas, callback, &stats);
+    painter.Paintly(paintly, callback, &stats);
     if (run.verbose) PrintStats(stats);
   }
-  canvas.Destroy();
+  // The canvas's memory goes before the output is encoded.
+  painter.canvas().Destroy();
 
   std::string frameError;
   const bool framesSaved = !frames || frames->Finish(doc.width, doc.height, doc.painting.data(), &frameError);
-  if (svg ? !svg->Save(job.out, &reason) : !WritePictureFile(job.out, doc.width, doc.height, doc.painting.data(), &reason))
-    return Fail(message, svg ? reason : "cannot write " + job.out + ": " + reason);
+  if (!painter.Save(job.out, &reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!framesSaved) return Fail(message, "frames of " + job.in + ": " + frameError);
   return true;
 }

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/PaintDocument.h"
 #include "document/PictureFile.h"
+#include "paint/Random.h"
+#include "painter/Painter.h"
 #include "video/VideoWriter.h"
 
 uint32_t FrameSeed(uint32_t seed, long t) {
@@ -30,6 +33,32 @@ std::string FrameFile(const std::string& dir, long t) {
 }
 
 }  // namespace
+
+FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
+                           const RunCallback& progress) {
+  return [&painter, &params, edgeThreshold, progress](const RgbImage& source, RgbImage& painting,
+                                                      const FramePlan& plan, uint32_t seed, std::string* reason) {
+    PaintDocument& doc = painter.document();
+    if (!doc.SetSourceImage(source, edgeThreshold, false)) {
+      *reason = "a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
+                " cannot be painted";
+      return false;
+    }
+    if (!painter.Ready() && !painter.PictureChanged(reason)) return false;
+    SeedRandom(seed);
+    bool done;
+    if (plan.full) {
+      done = painter.Paintly(params, progress);
+    } else {
+      doc.painting.swap(painting.pixels);
+      done = painter.PaintlyOver(params, plan.changed, progress);
+    }
+    if (painting.width != doc.width || painting.height != doc.height) painting = RgbImage(doc.width, doc.height);
+    painting.pixels.swap(doc.painting);
+    if (!done) *reason = "stopped";
+    return done;
+  };
+}
 
 bool PaintVideo(const VideoJob& job, const FramePainter& paint,
                 const std::function<bool(const VideoProgress&)>& progress, std::vector<std::string>* notes,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/RgbImage.h"
+#include "paint/RunProgress.h"
 #include "video/FrameChain.h"
 #include "video/VideoReader.h"
 
@@ -47,6 +48,16 @@ using FramePainter = std::function<bool(const RgbImage& source, RgbImage& painti
 // Frame t's seed: a mix of the run's seed and t (not seed + t, so runs with nearby seeds
 // do not share frames).
 uint32_t FrameSeed(uint32_t seed, long t);
+
+class Painter;
+struct PaintlyParams;
+
+// The FramePainter of the one painter: each frame becomes its document's source (edges at
+// edgeThreshold), then a Paintly run from white or a paint over (Painter::PaintlyOver),
+// seeded as asked. `progress` hears of every stroke; asking to stop ends the run. The
+// painter's document must outlive the returned function, and so must `params`.
+FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
+                           const RunCallback& progress);
 
 bool PaintVideo(const VideoJob& job, const FramePainter& paint,
                 const std::function<bool(const VideoProgress&)>& progress, std::vector<std::string>* notes,

@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
-#include "paint/Random.h"
-#include "paintly/PaintlyEngine.h"
+#include "painter/Painter.h"
 #include "tools/batch/BatchProgress.h"
 #include "video/VideoRun.h"
 
@@ -26,7 +24,6 @@ extern "C" void OnInterrupt(int) { gInterrupted = true; }
 struct QuietHost : DocumentHost {
   std::string alert;
   void Alert(const std::string& message) override { alert = message; }
-  void PictureLoaded(int, int) override {}
 };
 
 constexpr double kLogSeconds = 5.0;
@@ -68,9 +65,11 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
   QuietHost host;
   PaintDocument doc;
   doc.SetHost(&host);
-  Canvas canvas;
-  canvas.SetThreads(run.threads);
-  PaintlyEngine engine;
+  PainterOptions options;
+  options.keepUndo = false;
+  options.keepStrokes = false;
+  Painter painter(doc, options);
+  painter.SetThreads(run.threads);
 
   gInterrupted = false;
   struct sigaction action {}, oldInt{}, oldTerm{};
@@ -79,30 +78,12 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
   sigaction(SIGINT, &action, &oldInt);
   sigaction(SIGTERM, &action, &oldTerm);
   const RunCallback stopWhenAsked = [](const RunProgress&) { return gInterrupted.load(); };
-
+  const FramePainter frames = PainterFrames(painter, paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
   const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
                                  std::string* reason) {
-    if (!doc.SetSourceImage(source, run.brushSettings.edgeThreshold, false)) {
-      *reason = "cannot use a frame of " + run.in + ": " + host.alert;
-      return false;
-    }
-    if (canvas.width() != doc.width || canvas.height() != doc.height) {
-      if (!canvas.Create(doc.width, doc.height, reason)) return false;
-    }
-    SeedRandom(seed);
-    if (plan.full) {
-      engine.Run(doc, paintly, canvas, stopWhenAsked);
-    } else {
-      doc.painting.swap(painting.pixels);
-      engine.RunOver(doc, paintly, canvas, plan.changed, stopWhenAsked);
-    }
-    if (gInterrupted) {
-      *reason = "interrupted: no video was written";
-      return false;
-    }
-    if (painting.width != doc.width || painting.height != doc.height) painting = RgbImage(doc.width, doc.height);
-    painting.pixels.swap(doc.painting);
-    return true;
+    if (frames(source, painting, plan, seed, reason)) return true;
+    if (!host.alert.empty()) *reason += ": " + host.alert;
+    return false;
   };
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -121,7 +102,6 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
   const bool ok = PaintVideo(job, paint, progress, &notes, message);
   if (terminal && lastShown > -1e9) std::fputs("\n", stderr);
   for (; notesShown < notes.size(); ++notesShown) std::fprintf(stderr, "velmorant-batch: %s\n", notes[notesShown].c_str());
-  canvas.Destroy();
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGTERM, &oldTerm, nullptr);
   if (!ok && gInterrupted && message) *message = "interrupted: no video was written";

@@ -17,12 +17,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 
 #include "analysis/ParallelRows.h"
 #include "canvas/LargePages.h"
+#include "document/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "settings/PresetFile.h"
 #include "tools/batch/BatchOptions.h"
@@ -30,6 +32,8 @@
 #include "tools/batch/InputList.h"
 #include "tools/batch/PaintFile.h"
 #include "tools/batch/PaintVideo.h"
+#include "video/VideoReader.h"
+#include "video/VideoWriter.h"
 
 namespace {
 
@@ -78,6 +82,19 @@ int PaintMany(const BatchRun& run) {
   return failed ? kFileError : kDone;
 }
 
+// IN reads as a video (numbered pictures, or a file that is no picture) and OUT names
+// neither a picture nor an SVG.
+bool LooksLikeVideo(const std::string& in, const std::string& out) {
+  PictureFormat format;
+  if (IsSvgName(out) || PictureFormatForName(out, &format, nullptr)) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(in, ec) || (!std::filesystem::exists(in, ec) && IsFramePattern(in))) return true;
+  std::ifstream file(in, std::ios::binary);
+  uint8_t head[8] = {0};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  return file.gcount() > 0 && !SniffPictureFormat(head, static_cast<size_t>(file.gcount()), &format);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +115,12 @@ int main(int argc, char** argv) {
     return kDone;
   }
   if (!run.outDir.empty()) return PaintMany(run);
+  if (!run.video && LooksLikeVideo(run.in, run.out)) {
+    // A video with an output that is no picture either: say what a video can be written as.
+    std::string reason;
+    CheckVideoName(run.out, &reason);
+    return Fail(kFileError, "cannot write " + run.out + ": " + reason);
+  }
   if (run.video) {
     std::string message;
     if (!PaintVideoFile(run, &message)) return Fail(kFileError, message);

@@ -68,11 +68,22 @@ void PaintDocument::Alert(const std::string& message) {
 
 bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
   std::string reason;
-  if (!ReadPictureFile(path, picture, &reason)) {
+  loadWarning.clear();
+  std::string warning;
+  if (!ReadPictureFile(path, picture, &reason, &warning)) {
     Alert(std::string(kCantLoad) + "\n\n" + path + ": " + reason);
     return false;
   }
+  loadWarning = std::move(warning);
   return true;
+}
+
+bool PaintDocument::Loaded(const std::string& path, bool installed) {
+  if (!installed)
+    loadWarning.clear();
+  else if (!loadWarning.empty())
+    std::fprintf(stderr, "velmorant: warning: %s: %s\n", path.c_str(), loadWarning.c_str());
+  return installed;
 }
 
 int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
@@ -81,7 +92,7 @@ int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   // Named before the host hears of the picture, so its title can show the name.
   std::string oldName = std::move(pictureName);
   pictureName = BaseName(path);
-  if (SetSourceImage(std::move(picture), edgeThreshold)) return 1;
+  if (Loaded(path, SetSourceImage(std::move(picture), edgeThreshold))) return 1;
   pictureName = std::move(oldName);
   return 0;
 }
@@ -128,7 +139,7 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
 int PaintDocument::LoadEdgeImage(const std::string& path) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetEdgeImage(std::move(picture));
+  return Loaded(path, SetEdgeImage(std::move(picture)));
 }
 
 int PaintDocument::SetEdgeImage(RgbImage picture) {
@@ -143,7 +154,7 @@ int PaintDocument::SetEdgeImage(RgbImage picture) {
 int PaintDocument::LoadAnotherImage(const std::string& path) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetAnotherImage(std::move(picture));
+  return Loaded(path, SetAnotherImage(std::move(picture)));
 }
 
 int PaintDocument::SetAnotherImage(RgbImage picture) {

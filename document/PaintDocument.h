@@ -5,6 +5,8 @@
 // The host (the GUI, or nothing in tools) shows alerts; the caller of a load decides what
 // follows from it. The edge
 // threshold is given with each call that makes an edge image. Knows nothing of brushes.
+// A picture read from a slightly damaged file loads with a warning, kept in loadWarning
+// and printed on standard error.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +64,16 @@ class PaintDocument {
   std::vector<float> anotherGradientY;
   int anotherLoaded = 0;
   std::vector<uint8_t> luminance;
+  // What the last load from a file (of any of the three pictures) warned about, without the
+  // file's name: a slightly damaged file read all the same. Empty when it had nothing to say.
+  std::string loadWarning;
   // The file name (no folders) of the picture LoadImage loaded; empty before that.
   std::string pictureName;
 
  private:
   bool ReadPicture(const std::string& path, RgbImage& picture);
+  // After a load from path: prints its warning when the picture was installed, forgets it otherwise.
+  bool Loaded(const std::string& path, bool installed);
   void Alert(const std::string& message);
 
   DocumentHost* host_ = nullptr;

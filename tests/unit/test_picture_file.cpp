@@ -376,3 +376,31 @@ TEST_F(PictureFiles, TheDocumentLoadsEveryFormatAndKeepsItsAlertText) {
   EXPECT_EQ(host.alerts[0], "Can't load bitmap file\n\n" + cut.string() + ": the file is truncated");
   EXPECT_EQ(document.width, 24);
 }
+
+TEST_F(PictureFiles, TheDocumentLoadsASlightlyDamagedFileAndKeepsItsWarning) {
+  BrushSettings settings;
+  PaintDocument document;
+  RecordingHost host;
+  document.SetHost(&host);
+  const std::string whole = Encoded(PictureFormat::kJpeg, Halves(24, 16));
+  const fs::path noEnd = dir_ / "no-end.jpg", sound = dir_ / "sound.jpg";
+  WriteBytes(noEnd, whole.substr(0, whole.size() - 2));
+  WriteBytes(sound, whole);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(document.LoadImage(noEnd.string(), settings.edgeThreshold), 1);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host.alerts.empty());
+  EXPECT_EQ(document.loadWarning, "the JPEG file lacks its end marker (EOI), but its image data is complete");
+  EXPECT_EQ(printed, "velmorant: warning: " + noEnd.string() + ": " + document.loadWarning + "\n");
+
+  // Each load speaks for itself: a sound file, or one refused, leaves no warning behind.
+  ASSERT_EQ(document.LoadAnotherImage(sound.string()), 1);
+  EXPECT_EQ(document.loadWarning, "");
+  ASSERT_EQ(document.LoadEdgeImage(noEnd.string()), 1);
+  EXPECT_NE(document.loadWarning, "");
+  const std::string small = Encoded(PictureFormat::kJpeg, Halves(8, 8));
+  WriteBytes(noEnd, small.substr(0, small.size() - 2));
+  EXPECT_EQ(document.LoadEdgeImage(noEnd.string()), 0);  // of another size
+  EXPECT_EQ(document.loadWarning, "");
+}

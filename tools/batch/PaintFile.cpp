@@ -36,7 +36,9 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   PictureFormat outputFormat;
   if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
-  if (!ReadPictureFile(job.in, picture, &reason)) return Fail(message, "cannot read " + job.in + ": " + reason);
+  std::string warning;
+  if (!ReadPictureFile(job.in, picture, &reason, &warning)) return Fail(message, "cannot read " + job.in + ": " + reason);
+  if (!warning.empty()) std::fprintf(stderr, "velmorant-batch: warning: %s: %s\n", job.in.c_str(), warning.c_str());
 
   const BrushSettings& brush = run.brushSettings;
   PaintDocument doc;

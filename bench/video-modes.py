@@ -12,7 +12,7 @@ a slow pan, a slow zoom and a still shot with noise. Figures per clip and mode:
 - colour error: mean squared difference to the source frames; the ratio to --independent;
 - unchanged: pixels equal to the frame before, in the painted PNG frames.
 Speed: frames a second of the whole process (decoding, painting, encoding .mp4) on the pan
-at --speed. Memory: peak resident size of a paint-over run on the pan at --memory.
+at --speed, and its CPU seconds a frame (steadier on a busy machine). Memory: peak resident size of a paint-over run on the pan at --memory.
 """
 import argparse
 import os
@@ -28,12 +28,15 @@ MODES = [
 ]
 
 
-def run(argv, quiet=True):
-    """Wall seconds and peak resident MiB of one process; fails loudly."""
+def run(argv, quiet=True, cpu=None):
+    """Wall seconds and peak resident MiB of one process (its CPU seconds added to the
+    list `cpu` when given); fails loudly."""
     start = time.monotonic()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE if quiet else None)
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.monotonic() - start
+    if cpu is not None:
+        cpu.append(usage.ru_utime + usage.ru_stime)
     err = proc.stderr.read().decode() if quiet else ""
     if status != 0:
         sys.exit(f"failed ({status}): {' '.join(argv)}\n{err}")
@@ -106,8 +109,11 @@ def main():
         pan = make_clips(tmp, photo, sw, sh, args.speed_frames)["pan"]
         print(f"\nSpeed, {sw} x {sh} pan, {args.speed_frames} frames, whole process to .mp4")
         for mode, flags in MODES + [("key every 1", ["--keyframe-every", "1"])]:
-            seconds, mib = run([batch, pan, os.path.join(tmp, "speed.mp4"), "--seed", args.seed, *flags])
-            print(f"{mode:<14} {args.speed_frames / seconds:6.2f} frames/s  ({seconds:.1f} s, peak {mib:.0f} MiB)")
+            cpu = []
+            seconds, mib = run([batch, pan, os.path.join(tmp, "speed.mp4"), "--seed", args.seed, *flags], cpu=cpu)
+            # CPU seconds a frame tell more than the wall clock on a shared machine.
+            print(f"{mode:<14} {args.speed_frames / seconds:6.2f} frames/s  ({seconds:.1f} s, "
+                  f"{cpu[0] / args.speed_frames:.3f} CPU s a frame, peak {mib:.0f} MiB)")
             sys.stdout.flush()
 
         mw, mh = map(int, args.memory.split("x"))

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr float kStillFlow = 0.5f;  // pixels
+
 // 3 x 3 box blur, edges clamped: noise in one pixel moves the mean a ninth as far.
 void Blur3(const RgbImage& in, RgbImage& out) {
   const int w = in.width, h = in.height;
@@ -77,27 +79,39 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   }
 
   plan.full = false;
-  occluded_.assign(n, 0);
+  const int level = settings_.motionThreshold;
+  const auto differs = [level](const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) > level || std::abs(a[1] - b[1]) > level || std::abs(a[2] - b[2]) > level;
+  };
   if (flow_) {
     flow_->ComputeGray(gray_, lastGray_, w, h, backward_);
     flow_->ComputeGray(lastGray_, gray_, w, h, forward_);
     OcclusionMask(backward_, forward_, occluded_);
-    WarpBackward(painting, backward_, carried_);
-    painting.pixels.swap(carried_.pixels);
+    // Motion below kStillFlow is noise or too slow to carry: resampling it would only soften
+    // the strokes frame after frame; the changed mask repaints what drifts.
+    for (size_t i = 0; i < n; ++i) {
+      float* v = &backward_.xy[2 * i];
+      if (v[0] * v[0] + v[1] * v[1] < kStillFlow * kStillFlow) v[0] = v[1] = 0.0f;
+    }
+    WarpBackward(painting, backward_, carriedPainting_);
     WarpBackward(madeFrom_, backward_, carried_);
-    madeFrom_.pixels.swap(carried_.pixels);
   }
   changed_.resize(n);
-  const int level = settings_.motionThreshold;
   long count = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* a = &blurred_.pixels[3 * i];
-    const uint8_t* b = &madeFrom_.pixels[3 * i];
-    bool c = occluded_[i] || std::abs(a[0] - b[0]) > level || std::abs(a[1] - b[1]) > level ||
-             std::abs(a[2] - b[2]) > level;
-    if (occluded_[i]) {
-      uint8_t* p = &painting.pixels[3 * i];
-      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+    const uint8_t* now = &blurred_.pixels[3 * i];
+    // Where the source still matches what the paint there was made from, the paint stays
+    // put, flow or not: noise in the flow never moves a still picture.
+    bool c = differs(now, &madeFrom_.pixels[3 * i]);
+    if (c && flow_) {
+      std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
+      std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+      if (occluded_[i]) {
+        uint8_t* p = &painting.pixels[3 * i];
+        p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+      } else {
+        c = differs(now, &madeFrom_.pixels[3 * i]);
+      }
     }
     changed_[i] = c;
     count += c;

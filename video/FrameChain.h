@@ -5,8 +5,10 @@
 // optical flow with --flow (pixels the flow cannot carry are whitened, to be painted
 // fresh), and the changed mask. A pixel counts as changed when its 3 x 3 blurred source
 // differs, in some channel, by more than motionThreshold from the source its paint was
-// last made from (so slow drift adds up, and noise below the level never repaints), or
-// when the flow could not carry it. Strokes keep to the changed pixels and a small margin
+// last made from (so slow drift adds up, and noise below the level never repaints). With
+// the flow, only such pixels take the carried paint (and the source it was made from),
+// and stay changed if that differs too or the flow could not carry them; where the source
+// still matches in place, the paint holds still. Strokes keep to the changed pixels and a small margin
 // around them. The result depends only on the frames, the settings
 // and t: no clock, no thread count.
 #pragma once
@@ -52,7 +54,7 @@ class FrameChain {
  private:
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
-  RgbImage blurred_, madeFrom_, carried_, start_;
+  RgbImage blurred_, madeFrom_, carried_, carriedPainting_, start_;
   std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
   bool full_ = true;
   FlowField backward_, forward_;

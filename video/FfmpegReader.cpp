@@ -98,7 +98,7 @@ class FfmpegReader final : public VideoReader {
     codec_ = avcodec_alloc_context3(decoder);
     if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0) return Fail(reason, "out of memory");
     codec_->max_pixels = limits_.maxPixels;
-    codec_->thread_count = 0;
+    codec_->thread_count = 1;  // decoding is a small share; frame threads would hold frames
     codec_->pkt_timebase = st->time_base;
     if ((err = avcodec_open2(codec_, decoder, nullptr)) < 0)
       return Fail(reason, "cannot open its " + std::string(decoder->name) + " decoder: " + AvError(err));

@@ -24,7 +24,7 @@
 struct FrameChainSettings {
   bool independent = false;   // every frame painted from a blank canvas
   bool flow = false;          // carry the paint along the source's optical flow
-  int motionThreshold = 16;   // 0..255: changes up to this level count as none
+  int motionThreshold = 20;   // 0..255: changes up to this level count as none
   long keyframeEvery = 0;     // 0: key frames only at the start and at scene cuts
   // A scene cut: the mean luminance of 16 x 16 blocks moves by more than this on average.
   double sceneCutLevel = 40;

@@ -245,7 +245,9 @@ bool VideoWriter::Open(const std::string& path, const VideoInfo& input, const st
   s.enc->sample_aspect_ratio = AVRational{1, 1};
   s.enc->colorspace = AVCOL_SPC_SMPTE170M;  // the coefficients sws uses below
   s.enc->color_range = AVCOL_RANGE_MPEG;
-  s.enc->thread_count = 0;
+  // One thread: the painting keeps every core busy, x264's frame threads would each hold
+  // frames (tens of MB at 1080p), and one thread writes the same bytes on every machine.
+  s.enc->thread_count = 1;
   if (s.out->oformat->flags & AVFMT_GLOBALHEADER) s.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
   if (std::strcmp(s.container->encoder, "libx264") == 0) {

@@ -158,7 +158,7 @@ TEST(BatchOptions, AVideoOutputTakesTheVideoOptions) {
   const Parsed plain = Parse({"clip.mp4", "out.webm"});
   EXPECT_TRUE(plain.run.video);
   EXPECT_FALSE(plain.run.flow);
-  EXPECT_EQ(plain.run.motionThreshold, 16);
+  EXPECT_EQ(plain.run.motionThreshold, 20);
   EXPECT_FALSE(Parse({"in.png", "out.png"}).run.video);
 
   const struct {

@@ -136,7 +136,7 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
   const char* video = "Videos (IN a video file, a folder of numbered pictures or a pattern such as f/%05d.png; OUT .mp4, .webm or .mkv)";
   o.videoOnly.push_back(app.add_option("--motion-threshold", run.motionThreshold,
                                        "Source changes up to this level (0..255) count as none: noise does not repaint "
-                                       "(default 16)")
+                                       "(default 20)")
                             ->check(WholeIn(0, 255))
                             ->type_name("0..255")
                             ->group(video));

@@ -34,7 +34,7 @@ struct BatchRun {
   bool verbose = false;
   // A video (OUT is .mp4, .webm or .mkv): how its frames follow each other.
   bool video = false;
-  int motionThreshold = 16;      // --motion-threshold: source changes up to this level are none
+  int motionThreshold = 20;      // --motion-threshold: source changes up to this level are none
   bool flow = false;             // --flow: carry the paint along the optical flow
   long keyframeEvery = 0;        // --keyframe-every: a full repaint every N frames
   bool independent = false;      // --independent: every frame from a blank canvas

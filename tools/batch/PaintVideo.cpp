@@ -1,5 +1,6 @@
 #include "tools/batch/PaintVideo.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +49,10 @@ void ShowProgress(const VideoProgress& p, bool terminal, double* lastShown) {
 }  // namespace
 
 bool PaintVideoFile(const BatchRun& run, std::string* message) {
+  // Every frame makes and drops the same large buffers (the document's maps, the flow's
+  // pyramids): kept in the heap they fragment it and the peak creeps up with the clip's
+  // length, so those of a video frame's size go back to the system at once.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   VideoJob job;
   job.in = run.in;
   job.out = run.out;

@@ -80,8 +80,8 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
 
   plan.full = false;
   const int level = settings_.motionThreshold;
-  const auto differs = [level](const uint8_t* a, const uint8_t* b) {
-    return std::abs(a[0] - b[0]) > level || std::abs(a[1] - b[1]) > level || std::abs(a[2] - b[2]) > level;
+  const auto distance = [](const uint8_t* a, const uint8_t* b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
   };
   if (flow_) {
     flow_->ComputeGray(gray_, lastGray_, w, h, backward_);
@@ -100,17 +100,21 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   long count = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* now = &blurred_.pixels[3 * i];
-    // Where the source still matches what the paint there was made from, the paint stays
-    // put, flow or not: noise in the flow never moves a still picture.
-    bool c = differs(now, &madeFrom_.pixels[3 * i]);
-    if (c && flow_) {
-      std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
-      std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
-      if (occluded_[i]) {
-        uint8_t* p = &painting.pixels[3 * i];
-        p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
-      } else {
-        c = differs(now, &madeFrom_.pixels[3 * i]);
+    // The paint moves only where the flow moves and the carried paint was made from a
+    // source closer to this frame's than the paint in place: noise in the flow never
+    // moves a still picture.
+    const int here = distance(now, &madeFrom_.pixels[3 * i]);
+    bool c = here > level;
+    const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
+    if (moving && occluded_[i] && c) {
+      uint8_t* p = &painting.pixels[3 * i];
+      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+    } else if (moving && !occluded_[i]) {
+      const int carried = distance(now, &carried_.pixels[3 * i]);
+      if (carried < here) {
+        std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
+        std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+        c = carried > level;
       }
     }
     changed_[i] = c;

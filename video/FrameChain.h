@@ -6,9 +6,9 @@
 // fresh), and the changed mask. A pixel counts as changed when its 3 x 3 blurred source
 // differs, in some channel, by more than motionThreshold from the source its paint was
 // last made from (so slow drift adds up, and noise below the level never repaints). With
-// the flow, only such pixels take the carried paint (and the source it was made from),
-// and stay changed if that differs too or the flow could not carry them; where the source
-// still matches in place, the paint holds still. Strokes keep to the changed pixels and a small margin
+// the flow, a pixel takes the carried paint (and the source it was made from) where the
+// flow moves it and that source is closer to this frame's than the one in place; a
+// changed pixel the flow cannot carry is whitened and painted fresh. Strokes keep to the changed pixels and a small margin
 // around them. The result depends only on the frames, the settings
 // and t: no clock, no thread count.
 #pragma once

@@ -105,6 +105,16 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
   return ran && !engine_.Stopped();
 }
 
+bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress) {
+  if (!Ready() || strokeOpen_) return false;
+  strokes_.reset();
+  strokesArePainting_ = false;
+  engine_.strokeDrawn = nullptr;
+  const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
+  ++revision_;
+  return ran && !engine_.Stopped();
+}
+
 bool Painter::Undo() {
   if (strokeOpen_ || !Ready()) return false;
   PaintDocument& doc = document_;

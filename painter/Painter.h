@@ -58,6 +58,10 @@ class Painter {
   // A Paintly run with these settings as given (the "&Run" rules already applied); false
   // when stopped or the run could not start. What was painted stays either way.
   bool Paintly(const PaintlyParams& params, const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
+  // Paintly painting over the document's painting as it is (a video's next frame, see
+  // PaintlyEngine::RunOver): strokes only in cells with a `changed` pixel (null: any).
+  // Not an undo step, and no stroke records.
+  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress = nullptr);
   bool PaintlyStopped() const { return engine_.Stopped(); }
 
   // The painting one step back or forward. False when there is none, or mid-stroke.

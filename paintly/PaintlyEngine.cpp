@@ -46,6 +46,23 @@ bool PaintlyEngine::Report(bool layerDone, double layerFraction) {
 
 bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const RunCallback& progress,
                         PaintlyStats* stats) {
+  return Paint(doc, p, canvas, false, nullptr, progress, stats);
+}
+
+bool PaintlyEngine::RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
+                            const RunCallback& progress, PaintlyStats* stats) {
+  return Paint(doc, p, canvas, true, changed, progress, stats);
+}
+
+bool PaintlyEngine::Unchanged(const CellBand& cols, const CellBand& rows) const {
+  if (changedSums_.empty()) return false;
+  const size_t stride = static_cast<size_t>(plansWidth_) + 1;
+  const auto at = [&](int x, int y) { return changedSums_[static_cast<size_t>(y) * stride + x]; };
+  return at(cols.hi, rows.hi) - at(cols.lo, rows.hi) - at(cols.hi, rows.lo) + at(cols.lo, rows.lo) == 0;
+}
+
+bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, bool over,
+                          const uint8_t* changed, const RunCallback& progress, PaintlyStats* stats) {
   runStart_ = Now();
   const int w = doc.width, h = doc.height;
   if (!doc.HasPicture() || w <= 0 || h <= 0 || canvas.width() != w || canvas.height() != h) return false;
@@ -57,7 +74,26 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
   state_ = RunProgress();
   state_.layers = LayerCount(p);
 
-  doc.painting.assign(bytes, 255);
+  if (!over || doc.painting.size() != bytes) doc.painting.assign(bytes, 255);
+  changedSums_.clear();
+  plansWidth_ = w;
+  if (over && changed) {
+    const size_t stride = static_cast<size_t>(w) + 1;
+    changedSums_.assign(stride * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+      uint32_t row = 0;
+      for (int x = 0; x < w; ++x) {
+        row += changed[static_cast<size_t>(y) * w + x] != 0;
+        changedSums_[(y + 1) * stride + x + 1] = changedSums_[y * stride + x + 1] + row;
+      }
+    }
+  }
+  // Painting over where nothing changed paints nothing.
+  if (!changedSums_.empty() && changedSums_.back() == 0) {
+    changedSums_.clear();
+    progress_ = nullptr;
+    return true;
+  }
   canvas.Upload(doc.painting.data());
   canvas.SetDepthTest(true);
   std::vector<uint8_t> blackEdges;
@@ -97,6 +133,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
     if (stopped_) break;
   }
   canvas.SetDepthTest(false);
+  changedSums_.clear();
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;
   return true;
@@ -153,7 +190,8 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
               CellPlan& plan = plans_[i];
               plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
-              if (!traceAhead || !NeedsStroke(plan.scan)) continue;
+              plan.unchanged = Unchanged(colBands[c], rowBands[r]);
+              if (!traceAhead || plan.unchanged || !NeedsStroke(plan.scan)) continue;
               traces[pending].col = plan.scan.bestCol;
               traces[pending].row = plan.scan.bestRow;
               traces[pending].points = points.data() + pending * kMaxStrokePoints;
@@ -167,7 +205,7 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
       const CellPlan& plan = plans_[i];
       const CellScan& cell = plan.scan;
       ++st.cells;
-      if (!NeedsStroke(cell)) continue;
+      if (plan.unchanged || !NeedsStroke(cell)) continue;
       const StrokePoint* traced = plan.pathCount ? paths_[i % rowCount].data() + plan.pathFirst : nullptr;
       if (strokeObserver) strokeObserver(cell.bestCol, cell.bestRow, radius);
       if (strokeDrawn) {

@@ -51,6 +51,12 @@ class PaintlyEngine {
   // becomes the painting and Stopped() says so until the next Run.
   bool Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const RunCallback& progress = nullptr,
            PaintlyStats* stats = nullptr);
+  // Paint over: as Run, but the painting is not whitened: the layers paint over
+  // doc.painting as it is (a video's previous frame). When `changed` is given (one byte a
+  // pixel, RgbImage rows, non-zero: the source changed there), a cell with no changed
+  // pixel gets no stroke, whatever its error.
+  bool RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
+               const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // The layers Run paints with these parameters (radii from r0 while at least 0.75).
   static int LayerCount(const PaintlyParams& p);
 
@@ -73,6 +79,10 @@ class PaintlyEngine {
   bool Stopped() const { return stopped_; }
 
  private:
+  bool Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, bool over, const uint8_t* changed,
+             const RunCallback& progress, PaintlyStats* stats);
+  // Whether paint over leaves the cell alone: no changed pixel in it.
+  bool Unchanged(const CellBand& cols, const CellBand& rows) const;
   bool Report(bool layerDone, double layerFraction);
   // Whether a cell's mean error earns it a stroke.
   bool NeedsStroke(const CellScan& cell) const;
@@ -88,7 +98,11 @@ class PaintlyEngine {
     CellScan scan;
     uint32_t pathFirst = 0;
     int pathCount = 0;  // 0: trace when placed (or not a curved stroke)
+    bool unchanged = false;  // paint over leaves it alone
   };
   std::vector<CellPlan> plans_;
+  // Paint over's changed pixels summed from the bottom left, (w + 1) x (h + 1); empty: all changed.
+  std::vector<uint32_t> changedSums_;
+  int plansWidth_ = 0;
   std::vector<std::vector<StrokePoint>> paths_;
 };

@@ -16,6 +16,7 @@ LAYERS = [
     ["brushes", "paintly"],
     ["export"],
     ["painter"],
+    ["video"],
     ["tools", "views"],
     ["app"],
 ]

@@ -8,6 +8,7 @@ packages=(
   libfltk1.3-dev fluid
   libgl1-mesa-dev libglu1-mesa-dev libegl1-mesa-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libzstd-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libopencv-video-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-apps x11-utils imagemagick python3 librsvg2-bin

@@ -4,6 +4,7 @@
 //   velmorant-batch IN OUT --brush NAME [brush options] [--seed N]
 //   velmorant-batch --out-dir DIR [--format png|jpg|bmp|svg] IN... [options]   (- : names on stdin)
 //   velmorant-batch --out-dir DIR --shard K/N --seed S [--skip-existing] IN...   (one cluster task)
+//   velmorant-batch VIDEO OUT.mp4|.webm|.mkv [--flow] [--independent] [--motion-threshold N] [--keyframe-every N]
 //   velmorant-batch --save-preset FILE [--style NAME] [--preset FILE] [Paintly options]
 // --frames DIR adds a time-lapse of PNG frames. Every option takes the Paintly or Brush
 // dialog's range and is refused outside it (the options come from the parameter tables,
@@ -22,18 +23,23 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 
 #include "analysis/ParallelRows.h"
 #include "canvas/LargePages.h"
+#include "document/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "settings/PresetFile.h"
 #include "tools/batch/BatchOptions.h"
 #include "tools/batch/BatchProgress.h"
 #include "tools/batch/InputList.h"
 #include "tools/batch/PaintFile.h"
+#include "tools/batch/PaintVideo.h"
+#include "video/VideoReader.h"
+#include "video/VideoWriter.h"
 
 namespace {
 
@@ -119,6 +125,18 @@ int PaintMany(const BatchRun& run) {
   return EndBySignal(failed ? kFileError : kDone);
 }
 
+// IN reads as a video (numbered pictures, or a file that is no picture) and OUT names
+// neither a picture nor an SVG.
+bool LooksLikeVideo(const std::string& in, const std::string& out) {
+  if (IsSvgName(out) || PictureFormatForName(out, nullptr)) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(in, ec) || (!std::filesystem::exists(in, ec) && IsFramePattern(in))) return true;
+  std::ifstream file(in, std::ios::binary);
+  uint8_t head[8] = {0};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  return file.gcount() > 0 && !SniffPictureFormat(head, static_cast<size_t>(file.gcount()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +160,17 @@ int main(int argc, char** argv) {
   if (!run.outDir.empty()) return PaintMany(run);
   if (run.skipExisting && Exists(run.out)) {
     std::fprintf(stderr, "velmorant-batch: %s skipped: %s is already there\n", run.in.c_str(), run.out.c_str());
+    return kDone;
+  }
+  if (!run.video && LooksLikeVideo(run.in, run.out)) {
+    // A video with an output that is no picture either: say what a video can be written as.
+    std::string reason;
+    CheckVideoName(run.out, &reason);
+    return Fail(kFileError, "cannot write " + run.out + ": " + reason);
+  }
+  if (run.video) {
+    std::string message;
+    if (!PaintVideoFile(run, &message)) return Fail(kFileError, message);
     return kDone;
   }
 

@@ -164,3 +164,41 @@ TEST(BatchOptions, HelpListsEveryOptionWithItsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BatchOptions, AVideoOutputTakesTheVideoOptions) {
+  const Parsed p = Parse({"clip.mov", "out.MKV", "--flow", "--motion-threshold", "30", "--keyframe-every", "12",
+                          "--fps", "12.5"});
+  ASSERT_EQ(p.result.exitCode, -1) << p.result.err;
+  EXPECT_TRUE(p.run.video);
+  EXPECT_TRUE(p.run.flow);
+  EXPECT_FALSE(p.run.independent);
+  EXPECT_EQ(p.run.motionThreshold, 30);
+  EXPECT_EQ(p.run.keyframeEvery, 12);
+  EXPECT_DOUBLE_EQ(p.run.sequenceFps, 12.5);
+  const Parsed plain = Parse({"clip.mp4", "out.webm"});
+  EXPECT_TRUE(plain.run.video);
+  EXPECT_FALSE(plain.run.flow);
+  EXPECT_EQ(plain.run.motionThreshold, 20);
+  EXPECT_FALSE(Parse({"in.png", "out.png"}).run.video);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } misuse[] = {
+      {{"in.png", "out.png", "--flow"}, "--flow is a video option"},
+      {{"in.png", "out.png", "--independent"}, "--independent is a video option"},
+      {{"clip.mp4", "out.mp4", "--motion-threshold", "256"}, "256 is out of range"},
+      {{"clip.mp4", "out.mp4", "--independent", "--flow"}, "--independent repaints every frame"},
+      {{"clip.mp4", "out.mp4", "--brush", "points"}, "a video is painted with Paintly"},
+      {{"clip.mp4", "out.mp4", "--frames", "f", "--frame-every", "3"}, "--frame-every is for pictures"},
+  };
+  for (const auto& c : misuse) {
+    const Parsed bad = Parse(c.args);
+    EXPECT_EQ(bad.result.exitCode, 2) << c.message;
+    EXPECT_NE(bad.result.err.find(c.message), std::string::npos) << bad.result.err;
+  }
+}
+
+}  // namespace

@@ -103,7 +103,7 @@ struct Options {
   long long seed = 0;
   RowOptions<PaintlyParams> paintly;
   RowOptions<BrushSettings> brushRows;
-  std::vector<CLI::Option*> paintlyOnly, brushOnly;
+  std::vector<CLI::Option*> paintlyOnly, brushOnly, videoOnly;
   std::vector<std::string> files;
   std::string shard;
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
@@ -129,8 +129,8 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.files_ = app.add_option("files", o.files,
                             "IN OUT: the source picture (" + ReadableFormatNames() +
                                 ") and where to write the painting: " + OutputNamesHelp() +
-                                ". With --out-dir: any number of inputs, - for names read from standard input, one "
-                                "a line")
+                                "; or a video and .mp4, .webm or .mkv (see Videos). With --out-dir: any number of "
+                                "inputs, - for names read from standard input, one a line")
                   ->type_name("IN OUT | IN...");
 
   const char* many = "Many pictures and time-lapses";
@@ -159,6 +159,30 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
       ->check(WholeIn(1, 1e9))
       ->type_name("1..1000000000")
       ->group(many);
+
+  const char* video = "Videos (IN a video file, a folder of numbered pictures or a pattern such as f/%05d.png; OUT .mp4, .webm or .mkv)";
+  o.videoOnly.push_back(app.add_option("--motion-threshold", run.motionThreshold,
+                                       "Source changes up to this level (0..255) count as none: noise does not repaint "
+                                       "(default 20)")
+                            ->check(WholeIn(0, 255))
+                            ->type_name("0..255")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_flag("--flow", run.flow,
+                                     "Carry the paint along the source's optical flow before painting over; what "
+                                     "comes into view is painted fresh")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_option("--keyframe-every", run.keyframeEvery,
+                                       "A full repaint every N frames (default: at the start and at scene cuts only)")
+                            ->check(WholeIn(1, 1e9))
+                            ->type_name("1..1000000000")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_flag("--independent", run.independent,
+                                     "Paint every frame from a blank canvas (flickers; for comparison)")
+                            ->group(video));
+  o.videoOnly.push_back(app.add_option("--fps", run.sequenceFps, "Frames a second of numbered pictures (default 25)")
+                            ->check(CLI::Range(0.01, 1000.0))
+                            ->type_name("0.01..1000")
+                            ->group(video));
 
   const char* paintly = "Paintly (each defaults to the style's value)";
   app.add_option("--style", o.style, "Paintly style preset (default velmorant)")
@@ -232,6 +256,11 @@ std::string ParseShard(const std::string& text, int& k, int& n) {
 
 bool IsSvgName(const std::string& path) { return IsStrokesName(path); }
 
+bool IsVideoOutputName(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  return ext == "mp4" || ext == "webm" || ext == "mkv";
+}
+
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   CLI::App app("Paints a " + ReadableFormatNames() + " picture with Paintly or the automatic brush pass, without a window.", kProgram);
   Options o;
@@ -272,7 +301,16 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
       return Fail(kUsageError, "--shard needs --seed: every shard must seed its files as one run would");
   }
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
+  run.video = run.outDir.empty() && o.savePreset.empty() && IsVideoOutputName(run.out);
+  if (!run.video)
+    for (const CLI::Option* opt : o.videoOnly)
+      if (opt->count()) return Fail(kUsageError, opt->get_name() + " is a video option: OUT must be .mp4, .webm or .mkv");
+  if (run.video && run.frameEvery > 0)
+    return Fail(kUsageError, "--frame-every is for pictures: a video's --frames are its painted frames");
+  if (run.independent && (run.flow || run.keyframeEvery > 0))
+    return Fail(kUsageError, "--independent repaints every frame: it cannot be used with --flow or --keyframe-every");
   run.brushMode = o.brushOption->count() > 0;
+  if (run.video && run.brushMode) return Fail(kUsageError, "a video is painted with Paintly, not with --brush");
   const bool svg = run.outDir.empty() ? IsSvgName(run.out) : run.format == "svg";
   if (run.brushMode && svg)
     return Fail(kUsageError, "an SVG holds Paintly strokes; the --brush pass paints pixels only: write .png, .jpg or .bmp");

@@ -35,6 +35,13 @@ struct BatchRun {
   uint32_t seed = 0;
   int threads = 0;               // --threads: the canvas's filling threads, 0 every core
   bool verbose = false;
+  // A video (OUT is .mp4, .webm or .mkv): how its frames follow each other.
+  bool video = false;
+  int motionThreshold = 20;      // --motion-threshold: source changes up to this level are none
+  bool flow = false;             // --flow: carry the paint along the optical flow
+  long keyframeEvery = 0;        // --keyframe-every: a full repaint every N frames
+  bool independent = false;      // --independent: every frame from a blank canvas
+  double sequenceFps = 25;       // --fps: the rate of numbered pictures read as a video
 };
 
 struct BatchParse {
@@ -45,5 +52,7 @@ struct BatchParse {
 
 // True when a painting written to this name is the SVG of its strokes (.svg in any case).
 bool IsSvgName(const std::string& path);
+// True when OUT asks for a painted video (.mp4, .webm or .mkv in any case).
+bool IsVideoOutputName(const std::string& path);
 
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run);

@@ -1,0 +1,233 @@
+// Painting videos with the one painter, frame after frame, on numbered PNG frames made
+// here: what paint over keeps, what --flow carries, when a frame is repainted in full, and
+// that seeds and thread counts decide the bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "analysis/ParallelRows.h"
+#include "document/PaintDocument.h"
+#include "document/PictureFile.h"
+#include "paintly/PaintlySettings.h"
+#include "paintly/PaintlyStyle.h"
+#include "painter/Painter.h"
+#include "tests/common/VideoClips.h"
+#include "video/VideoRun.h"
+
+namespace fs = std::filesystem;
+using video_clips::TempDir;
+
+namespace {
+
+struct PaintedRun {
+  std::vector<RgbImage> paintings;
+  std::vector<std::string> why;  // per frame: "" when painted over
+  std::vector<double> changed;
+  bool ok = false;
+  std::string message;
+};
+
+struct Quiet : DocumentHost {
+  void Alert(const std::string&) override {}
+};
+
+PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain, uint32_t seed = 1, int threads = 0) {
+  PaintlyParams params;
+  ApplyStyle(params, PaintlyStyle::Velmorant);
+  params.PrepareForRun();
+  Quiet host;
+  PaintDocument doc;
+  doc.SetHost(&host);
+  PainterOptions options;
+  options.keepUndo = false;
+  options.keepStrokes = false;
+  Painter painter(doc, options);
+  painter.SetThreads(threads);
+  SetParallelThreads(threads);
+  VideoJob job;
+  job.in = input;
+  TempDir out;
+  job.framesDir = out.path;
+  job.chain = chain;
+  job.seed = seed;
+  PaintedRun run;
+  const auto progress = [&](const VideoProgress& p) {
+    run.paintings.push_back(*p.painting);
+    run.why.push_back(p.full ? p.why : "");
+    run.changed.push_back(p.changedShare);
+    return false;
+  };
+  run.ok = PaintVideo(job, PainterFrames(painter, params, 0.5f, nullptr), progress, nullptr, &run.message);
+  SetParallelThreads(0);
+  return run;
+}
+
+// Writes the frames as 0001.png and on; returns the folder.
+std::string WriteFrames(const TempDir& dir, const std::string& name, const std::vector<RgbImage>& frames) {
+  const std::string folder = dir / name;
+  fs::create_directories(folder);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    char file[32];
+    std::snprintf(file, sizeof file, "/%04zu.png", k + 1);
+    EXPECT_TRUE(WritePictureFile(folder + file, frames[k].width, frames[k].height, frames[k].pixels.data(), nullptr));
+  }
+  return folder;
+}
+
+// A textured square on a plain background, its bottom-left corner at (x0, y0).
+RgbImage SquareAt(int w, int h, int x0, int y0, int side) {
+  RgbImage p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* px = p.at(x, y);
+      px[0] = 60, px[1] = 90, px[2] = 160;  // the plain background
+    }
+  // An irregular texture (no period a motion could be mistaken for), reddish throughout.
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x) {
+      uint8_t* px = p.at(x, y);
+      const int u = x - x0, v = y - y0;
+      const int t = ((u * 7 + v * 13) % 31) + ((u / 5 + v / 3) % 3) * 20 + (u * u + 3 * v) % 17;
+      px[0] = static_cast<uint8_t>(200 + t / 2);
+      px[1] = static_cast<uint8_t>(40 + 2 * t);
+      px[2] = static_cast<uint8_t>(30 + 2 * v);
+    }
+  return p;
+}
+
+long DifferentPixels(const RgbImage& a, const RgbImage& b, int x0, int y0, int x1, int y1) {
+  long n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+  return n;
+}
+
+TEST(VideoRun, PaintOverKeepsThePaintingWhereTheSourceDidNotChange) {
+  TempDir dir;
+  RgbImage a = video_clips::Picture(96, 72), b = a;
+  // Frame 1 changes a 16 x 16 patch only.
+  for (int y = 40; y < 56; ++y)
+    for (int x = 20; x < 36; ++x) std::memset(b.at(x, y), 250, 3);
+  const PaintedRun run = PaintFrames(WriteFrames(dir, "patch", {a, b, b}), FrameChainSettings());
+  ASSERT_TRUE(run.ok) << run.message;
+  ASSERT_EQ(run.paintings.size(), 3u);
+  EXPECT_EQ(run.why[0], "first frame");
+  EXPECT_EQ(run.why[1], "");
+  // Outside the patch, the one pixel its blur reaches and the strokes' margin, frame 1 is
+  // frame 0 byte for byte.
+  const int m = FrameChain::kStrokeSpill + 1;
+  RgbImage outside0 = run.paintings[0], outside1 = run.paintings[1];
+  for (RgbImage* p : {&outside0, &outside1})
+    for (int y = 40 - m; y < 56 + m; ++y)
+      for (int x = 20 - m; x < 36 + m; ++x) std::memset(p->at(x, y), 0, 3);
+  EXPECT_EQ(outside0.pixels, outside1.pixels);
+  // The patch itself is repainted, white now.
+  EXPECT_GT(DifferentPixels(run.paintings[0], run.paintings[1], 20, 40, 36, 56), 200);
+  EXPECT_GT(run.paintings[1].at(28, 48)[0], 200);
+  // Nothing changed from frame 1 to 2: nothing is painted.
+  EXPECT_EQ(run.changed[2], 0.0);
+  EXPECT_EQ(run.paintings[1].pixels, run.paintings[2].pixels);
+}
+
+TEST(VideoRun, NoiseBelowTheMotionThresholdDoesNotRepaint) {
+  TempDir dir;
+  const RgbImage a = video_clips::Picture(96, 72);
+  RgbImage b = a;
+  uint32_t state = 7;
+  for (uint8_t& v : b.pixels) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(std::min(255, std::max(0, v + static_cast<int>(state >> 29) - 4)));  // -4..+3
+  }
+  const std::string folder = WriteFrames(dir, "noise", {a, b});
+  FrameChainSettings quiet, touchy;
+  touchy.motionThreshold = 0;
+  const PaintedRun kept = PaintFrames(folder, quiet), repainted = PaintFrames(folder, touchy);
+  ASSERT_TRUE(kept.ok && repainted.ok);
+  EXPECT_EQ(kept.paintings[0].pixels, kept.paintings[1].pixels);
+  EXPECT_GT(repainted.changed[1], 0.5);
+  EXPECT_NE(repainted.paintings[0].pixels, repainted.paintings[1].pixels);
+}
+
+TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted) {
+  TempDir dir;
+  const int w = 128, h = 96, side = 32, dx = 8, dy = 2;
+  const std::string folder =
+      WriteFrames(dir, "square", {SquareAt(w, h, 30, 30, side), SquareAt(w, h, 30 + dx, 30 + dy, side)});
+  FrameChainSettings flow;
+  flow.flow = true;
+  const PaintedRun carried = PaintFrames(folder, flow), over = PaintFrames(folder, FrameChainSettings());
+  ASSERT_TRUE(carried.ok && over.ok);
+  // With the flow, the square's paint in frame 1 is frame 0's moved along: compare the
+  // inside of the square, away from its edges where the warp blends in the background.
+  long same = 0, total = 0;
+  for (int y = 36; y < 56; ++y)
+    for (int x = 36; x < 56; ++x) {
+      const uint8_t* before = carried.paintings[0].at(x, y);
+      const uint8_t* after = carried.paintings[1].at(x + dx, y + dy);
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(before[k] - after[k]));
+      same += d <= 12;
+      ++total;
+    }
+  EXPECT_GT(same, total * 8 / 10);
+  // Without it, the strip the square left (x 30 .. 37) is repainted as background (red
+  // below 150, where the square's is 200 and more), and the moved square's paint is new.
+  const RgbImage& old1 = over.paintings[1];
+  long background = 0, strip = 0;
+  for (int y = 36; y < 58; ++y)
+    for (int x = 30; x < 30 + dx - 1; ++x, ++strip) background += old1.at(x, y)[0] < 150;
+  EXPECT_GT(background, strip * 8 / 10);
+  long moved = 0;
+  for (int y = 36; y < 56; ++y)
+    for (int x = 36; x < 56; ++x)
+      moved += std::memcmp(over.paintings[0].at(x, y), old1.at(x + dx, y + dy), 3) == 0;
+  EXPECT_LT(moved, same / 2);
+}
+
+TEST(VideoRun, ASceneCutAndTheKeyFrameIntervalRepaintInFull) {
+  TempDir dir;
+  const RgbImage a = video_clips::Picture(64, 48);
+  RgbImage b(64, 48);
+  for (size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = static_cast<uint8_t>(255 - a.pixels[i]);
+  const std::string folder = WriteFrames(dir, "cut", {a, a, a, b, b, b});
+  const PaintedRun cut = PaintFrames(folder, FrameChainSettings());
+  ASSERT_TRUE(cut.ok);
+  EXPECT_EQ(cut.why, (std::vector<std::string>{"first frame", "", "", "scene cut", "", ""}));
+  FrameChainSettings every2;
+  every2.keyframeEvery = 2;
+  const PaintedRun keyed = PaintFrames(folder, every2);
+  EXPECT_EQ(keyed.why, (std::vector<std::string>{"first frame", "", "key frame", "scene cut", "key frame", ""}));
+  FrameChainSettings independent;
+  independent.independent = true;
+  const PaintedRun all = PaintFrames(folder, independent);
+  for (const std::string& why : all.why) EXPECT_EQ(why, "independent");
+  // A full repaint of the same frame with its own seed differs from frame 0's.
+  EXPECT_NE(all.paintings[0].pixels, all.paintings[1].pixels);
+}
+
+TEST(VideoRun, TheSeedDecidesTheBytesAndTheThreadCountDoesNot) {
+  TempDir dir;
+  std::vector<RgbImage> frames;
+  for (int k = 0; k < 4; ++k) frames.push_back(SquareAt(96, 72, 20 + 3 * k, 20 + k, 24));
+  const std::string folder = WriteFrames(dir, "moving", frames);
+  for (bool flow : {false, true}) {
+    SCOPED_TRACE(flow ? "flow" : "paint over");
+    FrameChainSettings chain;
+    chain.flow = flow;
+    const PaintedRun one = PaintFrames(folder, chain, 5, 1), two = PaintFrames(folder, chain, 5, 2),
+              other = PaintFrames(folder, chain, 6, 2);
+    ASSERT_EQ(one.paintings.size(), 4u);
+    ASSERT_EQ(two.paintings.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(one.paintings[k].pixels, two.paintings[k].pixels) << k;
+    EXPECT_NE(one.paintings[0].pixels, other.paintings[0].pixels);
+  }
+}
+
+TEST(VideoRun, FrameSeedsDifferFromFrameToFrameAndFromRunToRun) {
+  EXPECT_NE(FrameSeed(1, 0), FrameSeed(1, 1));
+  EXPECT_NE(FrameSeed(1, 1), FrameSeed(2, 0));
+  EXPECT_EQ(FrameSeed(7, 12), FrameSeed(7, 12));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "tools/batch/PaintVideo.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include "document/PaintDocument.h"
+#include "painter/Painter.h"
+#include "tools/batch/BatchProgress.h"
+#include "video/VideoRun.h"
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+// The document's only host use is an alert: the batch tool reports it as the failure.
+struct QuietHost : DocumentHost {
+  std::string alert;
+  void Alert(const std::string& message) override { alert = message; }
+};
+
+constexpr double kLogSeconds = 5.0;
+
+void ShowProgress(const VideoProgress& p, bool terminal, double* lastShown) {
+  const bool last = p.frames > 0 && p.framesDone >= p.frames;
+  if (!last && p.seconds - *lastShown < (terminal ? 0.1 : kLogSeconds)) return;
+  *lastShown = p.seconds;
+  char line[200];
+  std::snprintf(line, sizeof line, "frame %ld%s, %.2f frames/s", p.framesDone,
+                p.frames > 0 ? ("/" + std::to_string(p.frames)).c_str() : "", p.framesPerSecond);
+  std::string text = line;
+  if (p.secondsLeft >= 0 && p.framesDone >= 2) text += ", about " + BatchProgress::Duration(p.secondsLeft) + " left";
+  if (terminal) {
+    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  } else {
+    std::fprintf(stderr, "velmorant-batch: %s\n", text.c_str());
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+bool PaintVideoFile(const BatchRun& run, std::string* message) {
+  // Every frame makes and drops the same large buffers (the document's maps, the flow's
+  // pyramids): kept in the heap they fragment it and the peak creeps up with the clip's
+  // length, so those of a video frame's size go back to the system at once.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  VideoJob job;
+  job.in = run.in;
+  job.out = run.out;
+  job.framesDir = run.framesDir;
+  job.seed = run.seedGiven ? run.seed : static_cast<uint32_t>(std::time(nullptr));
+  job.chain.independent = run.independent;
+  job.chain.flow = run.flow;
+  job.chain.motionThreshold = run.motionThreshold;
+  job.chain.keyframeEvery = run.keyframeEvery;
+  const int den = 1000;
+  job.read.sequenceFps = {static_cast<int>(std::lround(run.sequenceFps * den)), den};
+
+  PaintlyParams paintly = run.paintly;
+  paintly.PrepareForRun();  // the Paintly dialog's "&Run"
+  QuietHost host;
+  PaintDocument doc;
+  doc.SetHost(&host);
+  PainterOptions options;
+  options.keepUndo = false;
+  options.keepStrokes = false;
+  Painter painter(doc, options);
+  painter.SetThreads(run.threads);
+
+  gInterrupted = false;
+  struct sigaction action {}, oldInt{}, oldTerm{};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+  const RunCallback stopWhenAsked = [](const RunProgress&) { return gInterrupted.load(); };
+  const FramePainter frames = PainterFrames(painter, paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
+  const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
+                                 std::string* reason) {
+    if (frames(source, painting, plan, seed, reason)) return true;
+    if (!host.alert.empty()) *reason += ": " + host.alert;
+    return false;
+  };
+
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  double lastShown = -1e9;
+  std::vector<std::string> notes;
+  size_t notesShown = 0;
+  const auto progress = [&](const VideoProgress& p) {
+    for (; notesShown < notes.size(); ++notesShown) {
+      if (terminal) std::fputs("\r\033[K", stderr);
+      std::fprintf(stderr, "velmorant-batch: %s\n", notes[notesShown].c_str());
+    }
+    if (run.verbose && p.full) std::fprintf(stderr, "velmorant-batch: frame %ld repainted in full (%s)\n", p.framesDone, p.why.c_str());
+    ShowProgress(p, terminal, &lastShown);
+    return gInterrupted.load();
+  };
+  const bool ok = PaintVideo(job, paint, progress, &notes, message);
+  if (terminal && lastShown > -1e9) std::fputs("\n", stderr);
+  for (; notesShown < notes.size(); ++notesShown) std::fprintf(stderr, "velmorant-batch: %s\n", notes[notesShown].c_str());
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  if (!ok && gInterrupted && message) *message = "interrupted: no video was written";
+  return ok;
+}

@@ -1,0 +1,163 @@
+#include "video/FrameChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/ParallelRows.h"
+
+namespace {
+
+constexpr float kStillFlow = 0.5f;  // pixels
+
+// 3 x 3 box blur, edges clamped: noise in one pixel moves the mean a ninth as far.
+void Blur3(const RgbImage& in, RgbImage& out) {
+  const int w = in.width, h = in.height;
+  if (out.width != w || out.height != h) out = RgbImage(w, h);
+  const int rowValues = 3 * w;
+  ParallelRows(h, [&](int begin, int end) {
+    std::vector<uint16_t> sums(rowValues);  // the three rows summed, per value
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* a = in.at(0, std::max(y - 1, 0));
+      const uint8_t* b = in.at(0, y);
+      const uint8_t* c = in.at(0, std::min(y + 1, h - 1));
+      for (int i = 0; i < rowValues; ++i) sums[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
+      uint8_t* dst = out.at(0, y);
+      for (int x = 0; x < w; ++x) {
+        const int l = 3 * std::max(x - 1, 0), m = 3 * x, r = 3 * std::min(x + 1, w - 1);
+        for (int k = 0; k < 3; ++k) dst[m + k] = static_cast<uint8_t>((sums[l + k] + sums[m + k] + sums[r + k] + 4) / 9);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+double BlockLuminanceChange(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+  constexpr int kBlock = 16;
+  double total = 0;
+  long blocks = 0;
+  for (int y0 = 0; y0 < h; y0 += kBlock)
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+      long sa = 0, sb = 0, n = 0;
+      for (int y = y0; y < std::min(h, y0 + kBlock); ++y)
+        for (int x = x0; x < std::min(w, x0 + kBlock); ++x) {
+          const size_t i = static_cast<size_t>(y) * w + x;
+          sa += a[i];
+          sb += b[i];
+          ++n;
+        }
+      total += std::fabs(static_cast<double>(sa - sb)) / n;
+      ++blocks;
+    }
+  return blocks ? total / blocks : 0.0;
+}
+
+FrameChain::FrameChain(const FrameChainSettings& settings) : settings_(settings) {
+  if (settings_.flow && !settings_.independent) flow_ = std::make_unique<OpticalFlow>(FlowQuality::kFast);
+}
+
+void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan) {
+  const int w = source.width, h = source.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  plan = FramePlan();
+  Blur3(source, blurred_);
+  lastGray_.swap(gray_);
+  FlowLuminance(source, gray_);
+
+  if (settings_.independent) plan.why = "independent";
+  else if (t == 0 || madeFrom_.width != w || madeFrom_.height != h || painting.width != w || painting.height != h)
+    plan.why = "first frame";
+  else if (settings_.keyframeEvery > 0 && t % settings_.keyframeEvery == 0) plan.why = "key frame";
+  else if (BlockLuminanceChange(gray_, lastGray_, w, h) > settings_.sceneCutLevel) plan.why = "scene cut";
+  full_ = !plan.why.empty();
+  if (full_) {
+    plan.full = true;
+    plan.changedShare = 1.0;
+    changed_.assign(n, 1);
+    return;
+  }
+
+  plan.full = false;
+  const int level = settings_.motionThreshold;
+  const auto distance = [](const uint8_t* a, const uint8_t* b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+  };
+  if (flow_) {
+    flow_->ComputeGray(gray_, lastGray_, w, h, backward_);
+    flow_->ComputeGray(lastGray_, gray_, w, h, forward_);
+    OcclusionMask(backward_, forward_, occluded_);
+    // Motion below kStillFlow is noise or too slow to carry: resampling it would only soften
+    // the strokes frame after frame; the changed mask repaints what drifts.
+    for (size_t i = 0; i < n; ++i) {
+      float* v = &backward_.xy[2 * i];
+      if (v[0] * v[0] + v[1] * v[1] < kStillFlow * kStillFlow) v[0] = v[1] = 0.0f;
+    }
+    WarpBackward(painting, backward_, carriedPainting_);
+    WarpBackward(madeFrom_, backward_, carried_);
+  }
+  changed_.resize(n);
+  long count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* now = &blurred_.pixels[3 * i];
+    // The paint moves only where the flow moves and the carried paint was made from a
+    // source closer to this frame's than the paint in place: noise in the flow never
+    // moves a still picture.
+    const int here = distance(now, &madeFrom_.pixels[3 * i]);
+    bool c = here > level;
+    const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
+    if (moving && occluded_[i] && c) {
+      uint8_t* p = &painting.pixels[3 * i];
+      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+    } else if (moving && !occluded_[i]) {
+      const int carried = distance(now, &carried_.pixels[3 * i]);
+      if (carried < here) {
+        std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
+        std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+        c = carried > level;
+      }
+    }
+    changed_[i] = c;
+    count += c;
+  }
+  start_ = painting;
+  plan.changed = changed_.data();
+  plan.changedShare = n ? static_cast<double>(count) / n : 0.0;
+}
+
+void FrameChain::Painted(RgbImage& painting) {
+  if (full_ || madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
+    madeFrom_ = blurred_;
+    return;
+  }
+  const int w = painting.width, h = painting.height;
+  // The changed pixels grown by kStrokeSpill (a square), in two passes.
+  std::vector<uint8_t>& rows = spill_;
+  rows.assign(changed_.size(), 0);
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* c = &changed_[static_cast<size_t>(y) * w];
+      uint8_t* r = &rows[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x)
+        if (c[x])
+          for (int k = std::max(0, x - kStrokeSpill); k <= std::min(w - 1, x + kStrokeSpill); ++k) r[k] = 1;
+    }
+  });
+  ParallelRows(h, [&](int begin, int end) {
+    std::vector<uint8_t> near(w);
+    for (int y = begin; y < end; ++y) {
+      std::fill(near.begin(), near.end(), 0);
+      for (int k = std::max(0, y - kStrokeSpill); k <= std::min(h - 1, y + kStrokeSpill); ++k) {
+        const uint8_t* r = &rows[static_cast<size_t>(k) * w];
+        for (int x = 0; x < w; ++x) near[x] |= r[x];
+      }
+      uint8_t* p = painting.at(0, y);
+      const uint8_t* s = start_.at(0, y);
+      for (int x = 0; x < w; ++x)
+        if (!near[x]) std::copy_n(s + 3 * x, 3, p + 3 * x);
+    }
+  });
+  const size_t n = changed_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (changed_[i]) std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+}

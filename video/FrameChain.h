@@ -1,0 +1,65 @@
+// FrameChain: how each frame of a video is painted from the one before it.
+// For frame t it decides between a full repaint (frame 0, a key frame every keyframeEvery
+// frames, a scene cut, or every frame in independent mode) and painting over, and for
+// painting over it prepares the start: the previous painting, carried along the source's
+// optical flow with --flow (pixels the flow cannot carry are whitened, to be painted
+// fresh), and the changed mask. A pixel counts as changed when its 3 x 3 blurred source
+// differs, in some channel, by more than motionThreshold from the source its paint was
+// last made from (so slow drift adds up, and noise below the level never repaints). With
+// the flow, a pixel takes the carried paint (and the source it was made from) where the
+// flow moves it and that source is closer to this frame's than the one in place; a
+// changed pixel the flow cannot carry is whitened and painted fresh. Strokes keep to the changed pixels and a small margin
+// around them. The result depends only on the frames, the settings
+// and t: no clock, no thread count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/RgbImage.h"
+#include "video/OpticalFlow.h"
+
+struct FrameChainSettings {
+  bool independent = false;   // every frame painted from a blank canvas
+  bool flow = false;          // carry the paint along the source's optical flow
+  int motionThreshold = 20;   // 0..255: changes up to this level count as none
+  long keyframeEvery = 0;     // 0: key frames only at the start and at scene cuts
+  // A scene cut: the mean luminance of 16 x 16 blocks moves by more than this on average.
+  double sceneCutLevel = 40;
+};
+
+struct FramePlan {
+  bool full = true;            // a full repaint from a white canvas
+  std::string why;             // "first frame", "key frame", "scene cut", "independent"
+  const uint8_t* changed = nullptr;  // painting over: one byte a pixel, RgbImage rows
+  double changedShare = 0;     // of the pixels
+};
+
+class FrameChain {
+ public:
+  explicit FrameChain(const FrameChainSettings& settings);
+
+  // Plans frame t (t counts from 0, one call a frame, in order). `painting` holds the
+  // previous painting and becomes the start of this one (carried by the flow, whitened
+  // where painted fresh); for a full repaint it is left as it is.
+  void Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan);
+  // After frame t is painted: pixels farther than kStrokeSpill from every changed pixel
+  // get back their start (a stroke begun where the source changed may not repaint where
+  // it did not), and the paint now stands for this source where it changed.
+  void Painted(RgbImage& painting);
+  static constexpr int kStrokeSpill = 2;
+
+ private:
+  FrameChainSettings settings_;
+  std::unique_ptr<OpticalFlow> flow_;
+  RgbImage blurred_, madeFrom_, carried_, carriedPainting_, start_;
+  std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
+  bool full_ = true;
+  FlowField backward_, forward_;
+};
+
+// Mean absolute difference of 16 x 16 block luminance means between two pictures of one
+// size, in levels (0..255): how FrameChain tells a scene cut.
+double BlockLuminanceChange(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h);

@@ -30,9 +30,9 @@ check "the window keeps its size" has_size "$MAIN" 800 $((325 + STATUS_H))
 
 # Held a moment, as a person clicks: the busy program looks for the press a few times a second.
 xdotool mousemove --window "$MAIN" $((800 - 37)) 12 mousedown 1 sleep 0.3 mouseup 1 2>/dev/null
-check "Cancel stops the run" poll 20 grep -q "Paintly stopped." "$SCRATCH/stdout.txt"
+check "Cancel stops the run: the status line says where" \
+  poll 20 grep -qE "Paintly stopped at layer [0-9]+ of [0-9]+" "$STATUS"
 check "the bar goes away" poll 10 not bar_shows
-check "the status line says where the run stopped" poll 5 grep -qE "Paintly stopped at layer [0-9]+ of [0-9]+" "$STATUS"
 save_painting paintly.bmp
 check "the status line names the save" poll 5 grep -qF "Saved paintly.bmp" "$STATUS"
 expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/paintly.bmp"

@@ -9,23 +9,24 @@ source "$(dirname "$0")/lib.sh"
 setup_scratch
 "$PY" "$PIXELS" make blocks "$SCRATCH/pic.bmp" 400 300
 "$PY" "$PIXELS" make noise "$SCRATCH/noise.bmp" 400 300
+STATUS="$SCRATCH/status.txt"
 start_x
 
 # stop_with_escape BUTTON LINE NAME R G B: BUTTON was just pressed in its dialog. Once
 # the run shows on the canvas ("&Safer" shows it as it grows), Escape stops it: the
-# program says LINE, the painting saved as NAME is what the canvas shows, and it is not
+# status line says LINE, the painting saved as NAME is what the canvas shows, and it is not
 # all R G B, the colour the run started from.
 stop_with_escape() {
   poll 5 is_gone "$DIALOG" || fail "\"$1\" did not hide its dialog"
   poll 30 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 400 300 0 0 0 || fail "\"$1\" painted nothing"
   keys "$MAIN" Escape
-  check "Escape stops what \"$1\" started" poll 20 grep -q "$2" "$SCRATCH/stdout.txt"
+  check "Escape stops what \"$1\" started" poll 20 grep -qE "$2" "$STATUS"
   save_painting "$3"
   expect_screen 10 "the canvas shows the saved painting" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/$3"
   check "what was painted before the stop is kept" not "$PY" "$PIXELS" bmp-solid "$SCRATCH/$3" "$4" "$5" "$6"
 }
 
-start_app
+start_app VELMORANT_STATUS_FILE="$STATUS"
 
 menu d Right s
 load_picture pic.bmp 400 300
@@ -40,7 +41,7 @@ xdotool mousemove --window "$DIALOG" 200 20 key --window "$DIALOG" alt+q 2>/dev/
 # "&Size Rand." off: its compounding jitter would soon shrink the dabs.
 click "$DIALOG" 268 214
 click "$DIALOG" 355 230
-stop_with_escape "&Paint" "Painting stopped." points.bmp 0 0 0
+stop_with_escape "&Paint" "Painting stopped after [0-9]+ dabs" points.bmp 0 0 0
 
 # Paintly: "Expressionist" customised to one-pixel cells ("Grid Size" 0) on a picture
 # with no two neighbours alike places a stroke at nearly every pixel of every layer.
@@ -50,7 +51,7 @@ xdotool mousemove --window "$DIALOG" 200 150 key --window "$DIALOG" alt+e alt+c 
 click "$DIALOG" 30 125
 xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 110)) 2>/dev/null
 click "$DIALOG" 380 20
-stop_with_escape "&Run" "Paintly stopped." paintly.bmp 255 255 255
+stop_with_escape "&Run" "Paintly stopped at layer [0-9]+ of [0-9]+" paintly.bmp 255 255 255
 
 keys "$MAIN" Escape
 before=$(toplevels)

@@ -120,7 +120,7 @@ check "at 1:2 the dab lands on picture pixel (800, 600) under the pointer, one p
 keys "$MAIN" ctrl+minus ctrl+minus ctrl+minus ctrl+minus
 view_origins 800
 expect_screen 10 "1:8 after 1:3, 1:4 and 1:6, without scrollbars" \
-  shot-view "$SOURCE_X" "$SOURCE_Y" 800 1175 "$SCRATCH/big.bmp" 0 0 8 5
+  shot-view "$SOURCE_X" "$SOURCE_Y" 800 $((1175 - STATUS_H)) "$SCRATCH/big.bmp" 0 0 8 5
 keys "$MAIN" ctrl+1
 view_origins 792
 expect_screen 10 "\"Actual Size\" is 1:1 again" \

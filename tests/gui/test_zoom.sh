@@ -18,9 +18,11 @@ open_chooser alt+l "Open File?"
 choose_file "Open File?" big.bmp
 poll 20 has_size "$MAIN" 1600 1200 || fail "the window for the 2000x1500 picture is not 1600x1200"
 
-# place_views W H BARS: where the views are in a W x H window, with or without scrollbars.
+# place_views W H BARS: where the views are in a W x H window (the menu bar above, the
+# status line below), with or without scrollbars.
 place_views() {
-  if [ "$3" = bars ]; then VW=$((($1 - BAR) / 2)) VH=$(($2 - 25 - BAR)); else VW=$(($1 / 2)) VH=$(($2 - 25)); fi
+  local h=$(($2 - 25 - STATUS_H))
+  if [ "$3" = bars ]; then VW=$((($1 - BAR) / 2)) VH=$((h - BAR)); else VW=$(($1 / 2)) VH=$h; fi
   geometry "$MAIN"
   CX=$WX CY=$((WY + 25)) SX=$((WX + VW))
 }

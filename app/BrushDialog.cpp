@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/DialogSlider.h"
 #include "app/LabelWidth.h"
 #include "app/PainterUI.h"
 #include "brushes/BrushKind.h"
@@ -32,6 +33,10 @@ bool LineBrushOnly(const ParamInfo& row) { return row.Has(kParamLineBrushOnly); 
 BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), ui.brush) {
   // Rows sized to their texts at the user's font size, so nothing overlaps with a larger font.
   const auto labelOf = [](const char* name) { return LabelWidth(BrushParamTable().Find(name)->label); };
+  const auto sliderLabelOf = [](const char* name) { return SliderLabelWidth(BrushParamTable().Find(name)->label); };
+  const int wideSliderEnd = 10 + 300 + 3 +
+                            std::max({sliderLabelOf("size"), sliderLabelOf("line-width"), sliderLabelOf("line-angle"),
+                                      sliderLabelOf("brush-alpha")});
   // At the default size this is the dialog's usual layout.
   const int brushX = std::max(50, LabelWidth("&Brush") + 4);
   const int brushW = std::max(150, WidestLabel(kBrushKinds) + 30);
@@ -41,9 +46,14 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   const int directionX = std::max(265, 10 + clipW + LabelWidth("&Stroke Direction") + 4);
   const int directionW = std::max(165, WidestLabel(kDirectionModes) + 30);
   const int toggleW = std::max(110, std::max(labelOf("size-rand"), labelOf("color-rand")) + 24);
-  const int buttonX = std::max(345, 220 + toggleW + 10);
+  const int toggleX = std::max(220, 20 + 140 + 3 + sliderLabelOf("spacing") + 4);
+  const int buttonX = std::max({345, toggleX + toggleW + 10, 20 + 200 + 3 + sliderLabelOf("edge-threshold") + 10});
   const int buttonW = std::max(60, WidestLabel({"&Paint", "&Do it"}) + 16);
-  const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20});
+  // Beside the "Alpha" slider's label.
+  const int smoothX = 10 + 300 + LabelWidth("Alpha") + 20;
+  const int smoothW = labelOf("smooth-strokes") + 30;
+  const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20,
+                                wideSliderEnd + 10, smoothX + smoothW + 10});
   window_ = new Fl_Window(windowW, 300, "Brush Dialog");
 
   brushChoice_ = new Fl_Choice(brushX, 10, brushW, 25, "&Brush");
@@ -59,12 +69,13 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   widgets_.Place("line-width", 10, 110, 300, 20);
   widgets_.Place("line-angle", 10, 140, 300, 20);
   widgets_.Place("brush-alpha", 10, 170, 300, 20);
+  widgets_.Place("smooth-strokes", smoothX, 168, smoothW, 24);
 
   Fl_Group* autoPaint = new Fl_Group(10, 200, windowW - 20, 60);
   autoPaint->box(FL_THIN_UP_FRAME);
   widgets_.Place("spacing", 20, 220, 140, 20);
-  widgets_.Place("size-rand", 220, 205, toggleW, 22);
-  widgets_.Place("color-rand", 220, 232, toggleW, 22);
+  widgets_.Place("size-rand", toggleX, 205, toggleW, 22);
+  widgets_.Place("color-rand", toggleX, 232, toggleW, 22);
   paintButton_ = new Fl_Button(buttonX, 220, buttonW, 20, "&Paint");
   paintButton_->callback(OnPaint, this);
   paintButton_->tooltip("Paint the whole canvas with the brush on a grid");
@@ -94,7 +105,7 @@ void BrushDialog::Hide() { window_->hide(); }
 void BrushDialog::Changed(const Param<BrushSettings>& row, Fl_Widget* widget) {
   // Only an another image has a gradient to follow: without one the button springs back.
   if (std::string(row.name) == "another-gradient" && !ui_.document().anotherLoaded) {
-    ui_.brush.anotherGradient = 0;
+    ui_.brush.anotherGradient = false;
     static_cast<Fl_Light_Button*>(widget)->value(0);
   }
 }
@@ -128,5 +139,5 @@ void BrushDialog::AutoPaintCommand() {
 
 void BrushDialog::DoItCommand() {
   ui_.document().RecomputeEdges(ui_.brush.edgeThreshold);
-  ui_.ShowPicture(1);
+  ui_.ShowPicture(ShowType::kEdge);
 }

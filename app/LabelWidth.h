@@ -10,12 +10,17 @@
 
 #include "settings/KindTable.h"
 
-inline int LabelWidth(const char* label) {
+// A size chosen for the toolkit's default normal size (14), at the user's size.
+inline int ScaledSize(int size) { return (size * FL_NORMAL_SIZE + 7) / 14; }
+
+inline int TextWidth(const char* text, Fl_Font font, int size) {
   int w = 0, h = 0;
-  fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-  fl_measure(label, w, h, 0);
+  fl_font(font, size);
+  fl_measure(text, w, h, 0);
   return w;
 }
+
+inline int LabelWidth(const char* label) { return TextWidth(label, FL_HELVETICA, FL_NORMAL_SIZE); }
 
 // The widest of several labels.
 inline int WidestLabel(std::initializer_list<const char*> labels) {

@@ -1,18 +1,22 @@
 #include "app/MainMenu.h"
 
-#include <FL/Fl_File_Chooser.H>
+#include <cstring>
+#include <filesystem>
+
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <string>
 
 #include "app/Alerts.h"
 #include "app/BrushDialog.h"
+#include "app/FileChooser.h"
 #include "app/MenuItemData.h"
 #include "app/PainterUI.h"
 #include "app/PaintlyDialog.h"
 #include "app/ScrollingViews.h"
-#include "document/PicturePatterns.h"
+#include "formats/PictureFormats.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -28,10 +32,12 @@ void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
 void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
 void OnLoadAnotherImage(Fl_Widget* w, void*) { MenuOf(w).LoadAnotherImage(); }
 void OnQuit(Fl_Widget* w, void*) { MenuOf(w).Quit(); }
-void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(ChosenValue(w)); }
-void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(ChosenValue(w)); }
+void OnDisplay(Fl_Widget* w, void*) { MenuOf(w).ShowPicture(static_cast<ShowType>(ChosenValue(w))); }
+void OnBufferMode(Fl_Widget* w, void*) { MenuOf(w).SetBufferMode(static_cast<BufferMode>(ChosenValue(w))); }
 void OnAbout(Fl_Widget* w, void*) { MenuOf(w).About(); }
 void OnZoom(Fl_Widget* w, void*) { MenuOf(w).Zoom(ChosenValue(w)); }
+void OnFitToWindow(Fl_Widget* w, void*) { MenuOf(w).FitToWindow(); }
+void OnActualSize(Fl_Widget* w, void*) { MenuOf(w).ActualSize(); }
 void OnUndo(Fl_Widget* w, void*) { MenuOf(w).Undo(); }
 void OnRedo(Fl_Widget* w, void*) { MenuOf(w).Redo(); }
 
@@ -53,15 +59,17 @@ Fl_Menu_Item kMainMenu[] = {
     {"&Redo", FL_CTRL + FL_SHIFT + 'z', OnRedo, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Display", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(0), kRadioOn, 0, 0, 0, 0},
-    {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(1), kRadio, 0, 0, 0, 0},
-    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(2), kRadio | FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"&Original Image", FL_ALT + 'o', OnDisplay, ItemData(ShowType::kSource), kRadioOn, 0, 0, 0, 0},
+    {"&Edge Image", FL_ALT + 'e', OnDisplay, ItemData(ShowType::kEdge), kRadio, 0, 0, 0, 0},
+    {"&Another Image", FL_ALT + 'a', OnDisplay, ItemData(ShowType::kAnother), kRadio | FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"Zoom Out", FL_CTRL + '-', OnZoom, ItemData(-1), 0, 0, 0, 0, 0},
     {"Zoom In", FL_CTRL + '+', OnZoom, ItemData(1), 0, 0, 0, 0, 0},
+    {"Fit to Window", FL_CTRL + '0', OnFitToWindow, ItemData(0), 0, 0, 0, 0, 0},
+    {"Actual Size", FL_CTRL + '1', OnActualSize, ItemData(0), 0, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Options", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
-    {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(0), kRadioOn, 0, 0, 0, 0},
-    {"&Safer", FL_ALT + 's', OnBufferMode, ItemData(1), kRadio, 0, 0, 0, 0},
+    {"&Faster", FL_ALT + 'f', OnBufferMode, ItemData(BufferMode::kFaster), kRadioOn, 0, 0, 0, 0},
+    {"&Safer", FL_ALT + 's', OnBufferMode, ItemData(BufferMode::kSafer), kRadio, 0, 0, 0, 0},
     {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
     {"&Help", 0, nullptr, nullptr, FL_SUBMENU, 0, 0, 0, 0},
     {"&About", FL_ALT + 'a', OnAbout, ItemData(0), 0, 0, 0, 0, 0},
@@ -96,22 +104,65 @@ int StandardShortcut(int event) {
     case 'y':
       menu.Redo();
       return 1;
+    case '=':  // Zoom In's key without Shift, as image editors take it
+      menu.Zoom(1);
+      return 1;
     default:
       return 0;
   }
 }
 
-// The chooser's text lives in the toolkit until the next call: keep a copy.
-bool ChooseFile(const char* message, const char* preset, std::string& path) {
+bool ChoosePicture(const char* message, const char* preset, ChooserMode mode, std::string& path) {
   static const std::string patterns = ChooserPatterns();
-  const char* chosen = fl_file_chooser(message, patterns.c_str(), preset);
-  if (!chosen) return false;
-  path = chosen;
-  return true;
+  return ChooseFile(message, patterns.c_str(), preset, mode, path);
+}
+
+// The toolkit's menus put an item's shortcut right after the widest label, so a radio
+// item's label ran into it ("FasterAlt+F"). Items measure one gap wider than they draw.
+// An item has one shortcut, its Alt one; the standard shortcut the handler above gives it
+// too is drawn after its label, so the menu shows both.
+constexpr Fl_Labeltype kItemLabel = FL_FREE_LABELTYPE;
+
+const char* StandardShortcutText(const char* label) {
+  static const struct {
+    const char* label;
+    const char* keys;
+  } kShown[] = {{"&Load Image...", "Ctrl+O"}, {"&Save Image...", "Ctrl+S"}, {"&Quit", "Ctrl+Q"}};
+  for (const auto& row : kShown)
+    if (std::strcmp(row.label, label) == 0) return row.keys;
+  return nullptr;
+}
+
+int TextWidth(const char* text) {
+  int w = 0, h = 0;
+  fl_measure(text, w, h, 0);
+  return w;
+}
+
+void DrawItemLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+  fl_font(label->font, label->size);
+  fl_color(static_cast<Fl_Color>(label->color));
+  fl_draw(label->value, x, y, w, h, align, label->image);
+  // In a column that ends a gap before the menu's own column of Alt shortcuts.
+  if (const char* keys = StandardShortcutText(label->value)) {
+    const int altColumn = TextWidth("Alt+W") + 2 * label->size;
+    fl_draw(keys, x, y, w - altColumn, h, (align & ~FL_ALIGN_LEFT) | FL_ALIGN_RIGHT, static_cast<Fl_Image*>(nullptr));
+  }
+}
+
+void MeasureItemLabel(const Fl_Label* label, int& w, int& h) {
+  fl_font(label->font, label->size);
+  w = h = 0;
+  fl_measure(label->value, w, h);
+  if (const char* keys = StandardShortcutText(label->value)) w += label->size + TextWidth(keys);
+  w += 2 * label->size;
 }
 }  // namespace
 
 void MainMenu::Attach(Fl_Menu_Bar* bar) {
+  Fl::set_labeltype(kItemLabel, DrawItemLabel, MeasureItemLabel);
+  for (Fl_Menu_Item& item : kMainMenu)
+    if (item.text && !item.submenu()) item.labeltype(kItemLabel);
   bar->menu(kMainMenu);
   bar->user_data(this);
   if (!gShortcutMenu) Fl::add_handler(StandardShortcut);
@@ -125,10 +176,14 @@ MainMenu::~MainMenu() {
 }
 
 void MainMenu::Undo() {
-  if (ui_.painter.Undo()) ui_.paintView->Refresh();
+  const bool undone = ui_.painter.Undo();
+  if (undone) ui_.paintView->Refresh();
+  ui_.SetEvent(undone ? "Undid one step" : "Nothing to undo");
 }
 void MainMenu::Redo() {
-  if (ui_.painter.Redo()) ui_.paintView->Refresh();
+  const bool redone = ui_.painter.Redo();
+  if (redone) ui_.paintView->Refresh();
+  ui_.SetEvent(redone ? "Redid one step" : "Nothing to redo");
 }
 
 void MainMenu::MarkRadio(Fl_Callback* callback, int value) {
@@ -141,21 +196,28 @@ void MainMenu::MarkRadio(Fl_Callback* callback, int value) {
   }
 }
 
-void MainMenu::MarkPicture(int showType) { MarkRadio(OnDisplay, showType); }
+void MainMenu::MarkPicture(ShowType showType) { MarkRadio(OnDisplay, static_cast<int>(showType)); }
 
 void MainMenu::LoadImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", document.GetImageName(), path)) ui_.LoadPicture(path);
+  if (ChoosePicture("Open File?", document.GetImageName(), ChooserMode::kOpen, path) && ui_.MayDiscardPainting())
+    ui_.LoadPicture(path);
 }
 
-void MainMenu::SaveImage() {
+bool MainMenu::SaveImage() {
+  const std::string preset = ui_.savedName.empty() ? "save.bmp" : ui_.savedName;
   std::string path;
-  if (!ChooseFile("Save File?", "save.bmp", path)) return;
+  if (!ChoosePicture("Save File?", preset.c_str(), ChooserMode::kSave, path)) return false;
   std::string reason;
-  if (ui_.painter.Save(path, &reason)) return;
-  const char* heading = Painter::SavesStrokes(path) ? "Can't save SVG file" : "Can't save bitmap file";
-  ui_.Alert(std::string(heading) + "\n\n" + path + ": " + reason);
+  if (!ui_.painter.Save(path, &reason)) {
+    const char* heading = Painter::SavesStrokes(path) ? "Can't save SVG file" : "Can't save bitmap file";
+    ui_.Alert(std::string(heading) + "\n\n" + path + ": " + reason);
+    return false;
+  }
+  ui_.savedName = std::filesystem::path(path).filename().string();
+  ui_.SetEvent("Saved " + ui_.savedName);
+  return true;
 }
 
 void MainMenu::ShowBrushDialog() {
@@ -171,7 +233,7 @@ void MainMenu::ShowPaintlyDialog() {
 void MainMenu::LoadEdgeImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", document.GetImageName(), path)) {
+  if (ChoosePicture("Open File?", document.GetImageName(), ChooserMode::kOpen, path)) {
     // A new edge image shows at once when the edge image is on display.
     if (document.LoadEdgeImage(path)) ui_.origView->Refresh();
   }
@@ -180,21 +242,21 @@ void MainMenu::LoadEdgeImage() {
 void MainMenu::LoadAnotherImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", document.GetImageName(), path)) {
+  if (ChoosePicture("Open File?", document.GetImageName(), ChooserMode::kOpen, path)) {
     if (document.LoadAnotherImage(path)) ui_.origView->Refresh();
   }
 }
 
 void MainMenu::Quit() { ui_.Quit(); }
 
-void MainMenu::ShowPicture(int showType) {
-  ui_.ShowPicture((showType == 2 && !ui_.document().anotherLoaded) ? 0 : showType);
+void MainMenu::ShowPicture(ShowType showType) {
+  ui_.ShowPicture((showType == ShowType::kAnother && !ui_.document().anotherLoaded) ? ShowType::kSource : showType);
 }
 
-void MainMenu::SetBufferMode(int mode) {
+void MainMenu::SetBufferMode(BufferMode mode) {
   ui_.bufferMode = mode;
-  ui_.paintView->SetWatchPainting(mode != 0);
-  MarkRadio(OnBufferMode, mode);
+  ui_.paintView->SetWatchPainting(mode == BufferMode::kSafer);
+  MarkRadio(OnBufferMode, static_cast<int>(mode));
 }
 
 void MainMenu::Zoom(int direction) {
@@ -204,6 +266,10 @@ void MainMenu::Zoom(int direction) {
     ui_.views->ZoomIn();
 }
 
+void MainMenu::FitToWindow() { ui_.views->FitToWindow(); }
+
+void MainMenu::ActualSize() { ui_.views->ActualSize(); }
+
 void MainMenu::About() {
   ShowMessage(
       "Velmorant\n\n"
@@ -212,8 +278,10 @@ void MainMenu::About() {
       "paint over it with six brushes that take their colours from it,\n"
       "let the automatic pass or the layered Paintly renderer paint it\n"
       "for you, and save the painting as BMP, PNG or JPEG.\n\n"
-      "Ctrl+minus and Ctrl+plus zoom out and in; painting with the\n"
-      "mouse works at 1:1.\n\n"
+      "Ctrl+minus and Ctrl+plus (or Ctrl+wheel) zoom out and in, Ctrl+0 fits\n"
+      "the picture to the window, Ctrl+1 shows it at 1:1.\n\n"
       "Escape stops a long Paint or Paintly pass. Ctrl+Z undoes a stroke or a pass,\n"
-      "Ctrl+Shift+Z or Ctrl+Y redoes it.");
+      "Ctrl+Shift+Z or Ctrl+Y redoes it.\n\n"
+      "Beside the Alt shortcuts in the menus: Ctrl+O loads a picture, Ctrl+S saves\n"
+      "the painting, Ctrl+Q quits, F1 shows this box.");
 }

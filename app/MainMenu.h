@@ -2,16 +2,18 @@
 // "&File", "&Edit", "&Display", "&Options", "&Help"; every shortcut is Alt plus the
 // underlined letter, duplicates included (the menu bar picks the first match), except
 // "&Undo" (Ctrl+Z), "&Redo" (Ctrl+Shift+Z), "Zoom Out" and "Zoom In" (Ctrl+minus,
-// Ctrl+plus). Beside them a toolkit handler takes Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Y (redo)
-// and F1 ("&About"). "&Display" and "&Options" are radio items marking what is on. The
+// Ctrl+plus), "Fit to Window" (Ctrl+0) and "Actual Size" (Ctrl+1). Beside them a toolkit
+// handler takes Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Y (redo), Ctrl+= (zoom in) and F1 ("&About"). "&Display" and "&Options" are radio items marking what is on. The
 // bar carries this object as its user data; an item's own user data is the value it
-// stands for, read with Fl_Menu_Item::argument().
+// stands for, read with Fl_Menu_Item::argument(). Items are drawn with a gap between the
+// label and the shortcut, and the File items the handler serves show its Ctrl key too. "&Load Image..." and a drop ask before an unsaved painting goes.
 #pragma once
 
 #include <FL/Fl_Widget.H>
 
+#include "app/PainterUI.h"
+
 class Fl_Menu_Bar;
-class PainterUI;
 
 class MainMenu {
  public:
@@ -24,20 +26,23 @@ class MainMenu {
   void Attach(Fl_Menu_Bar* bar);
 
   void LoadImage();
-  void SaveImage();
+  // True when the painting was written (the chooser proposes the last name saved).
+  bool SaveImage();
   void ShowBrushDialog();
   void ShowPaintlyDialog();
   void LoadEdgeImage();
   void LoadAnotherImage();
   void Quit();
-  void ShowPicture(int showType);  // 0 source, 1 edge image, 2 another image
-  void SetBufferMode(int mode);    // 0 "&Faster", 1 "&Safer"
+  void ShowPicture(ShowType showType);
+  void SetBufferMode(BufferMode mode);
   void Zoom(int direction);       // -1 "Zoom Out", 1 "Zoom In"
+  void FitToWindow();
+  void ActualSize();
   void About();
   void Undo();
   void Redo();
   // Marks the "&Display" item of the picture shown (after it changed elsewhere).
-  void MarkPicture(int showType);
+  void MarkPicture(ShowType showType);
 
  private:
   void MarkRadio(Fl_Callback* callback, int value);

@@ -4,3 +4,7 @@
 #include <cstdint>
 
 inline void* ItemData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
+template <class Enum>
+void* ItemData(Enum value) {
+  return ItemData(static_cast<int>(value));
+}

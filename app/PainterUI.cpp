@@ -1,10 +1,13 @@
 #include "app/PainterUI.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/Alerts.h"
@@ -14,7 +17,7 @@
 #include "app/PaintlyDialog.h"
 #include "app/RunProgressBox.h"
 #include "app/ScrollingViews.h"
-#include "document/FileUri.h"
+#include "formats/FileUri.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -26,6 +29,17 @@ void OnMainWindowClose(Fl_Widget*, void* ui) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   static_cast<PainterUI*>(ui)->Quit();
 }
+
+constexpr int kMenuHeight = 25;
+// Room for one line of text at the user's size.
+int StatusHeight() { return FL_NORMAL_SIZE + 8; }
+
+PainterUI* gStatusUi = nullptr;  // the window whose status line follows the pointer
+
+bool Inside(const Fl_Window* w, int rx, int ry) {
+  return w->visible() && rx >= w->x_root() && ry >= w->y_root() && rx < w->x_root() + w->w() &&
+         ry < w->y_root() + w->h();
+}
 }  // namespace
 
 PainterUI::PainterUI(PaintDocument& document)
@@ -35,26 +49,93 @@ PainterUI::PainterUI(PaintDocument& document)
   paintlyDialog = std::make_unique<PaintlyDialog>(*this);
 }
 
-PainterUI::~PainterUI() = default;
+PainterUI::~PainterUI() {
+  if (gStatusUi != this) return;
+  Fl::event_dispatch(nullptr);
+  gStatusUi = nullptr;
+}
 
 void PainterUI::BuildMainWindow() {
-  mainWindow = new MainWindow(600, 300, "Velmorant");
+  const int statusH = StatusHeight();
+  mainWindow = new MainWindow(600, 300 + statusH, "Velmorant");
   mainWindow->user_data(this);
   mainWindow->callback(OnMainWindowClose, this);
   mainWindow->onDrop = [this](const std::string& text) { LoadDropped(text); };
   menu_ = std::make_unique<MainMenu>(*this);
-  menuBar = new Fl_Menu_Bar(0, 0, 600, 25);
+  menuBar = new Fl_Menu_Bar(0, 0, 600, kMenuHeight);
   menu_->Attach(menuBar);
-  views = new ScrollingViews(0, 25, 600, 275);
+  views = new ScrollingViews(0, kMenuHeight, 600, 300 - kMenuHeight);
   paintView = views->paintView();
   origView = views->origView();
   views->end();
   mainWindow->resizable(views);
+  status_ = new Fl_Box(0, 300, 600, statusH);
+  status_->box(FL_THIN_UP_BOX);
+  status_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   progressBox_ = new RunProgressBox;
   mainWindow->end();
   paintView->SetHost(this);
   paintView->SetPainter(&painter, &brushes_);
   origView->SetDocument(&document_);
+  if (const char* file = std::getenv("VELMORANT_STATUS_FILE")) statusFile_ = file;
+  gStatusUi = this;
+  Fl::event_dispatch(Dispatch);
+  ShowStatus();
+}
+
+int PainterUI::Dispatch(int event, Fl_Window* window) {
+  const int handled = Fl::handle_(event, window);
+  // Every event may have moved the pointer, the picture or the zoom.
+  if (gStatusUi) gStatusUi->TrackPointer();
+  return handled;
+}
+
+void PainterUI::TrackPointer() {
+  StatusInfo& info = statusInfo_;
+  info.picture = document_.HasPicture();
+  info.pointer = false;
+  if (info.picture) {
+    const ViewPort& port = views->port();
+    info.width = document_.width;
+    info.height = document_.height;
+    info.scale = 1.0 / port.zoom;
+    const int rx = Fl::event_x_root(), ry = Fl::event_y_root();
+    const bool overCanvas = Inside(paintView, rx, ry);
+    if (overCanvas || Inside(origView, rx, ry)) {
+      const Fl_Window* view = overCanvas ? static_cast<Fl_Window*>(paintView) : origView;
+      const PicturePoint p = port.ToPicture(rx - view->x_root(), ry - view->y_root(), document_.height);
+      const size_t pixels = static_cast<size_t>(document_.width) * document_.height;
+      const uint8_t* rgb = overCanvas ? (document_.painting.size() == pixels * 3 ? document_.painting.data() : nullptr)
+                                      : origView->ShownPicture();
+      if (rgb && p.x >= 0 && p.y >= 0 && p.x < document_.width && p.y < document_.height) {
+        const uint8_t* at = rgb + (static_cast<size_t>(p.y) * document_.width + p.x) * 3;
+        info.pointer = true;
+        info.x = p.x;
+        info.y = document_.height - 1 - p.y;
+        for (int c = 0; c < 3; ++c) info.rgb[c] = at[c];
+      }
+    }
+  }
+  ShowStatus();
+}
+
+void PainterUI::SetEvent(const std::string& text) {
+  statusInfo_.event = text;
+  ShowStatus();
+}
+
+void PainterUI::ShowStatus() {
+  statusInfo_.picture = document_.HasPicture();
+  const std::string text = StatusLineText(statusInfo_);
+  if (text == statusShown_) return;
+  statusShown_ = text;
+  status_->copy_label(text.c_str());
+  status_->redraw();
+  if (statusFile_.empty()) return;
+  if (FILE* f = std::fopen(statusFile_.c_str(), "w")) {
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fclose(f);
+  }
 }
 
 void PainterUI::ShowRunProgress(const RunProgress* progress) {
@@ -75,7 +156,23 @@ void PainterUI::Show() {
   origView->show();
 }
 
+bool PainterUI::MayDiscardPainting() {
+  // A stroke released a moment ago reaches the painting in the canvas's next draw: now.
+  Fl::flush();
+  if (!document_.HasPicture() || !painter.Modified()) return true;
+  fl_message_title("Unsaved Painting");
+  switch (fl_choice("Save changes to the painting before closing?", "Cancel", "&Save", "&Discard")) {
+    case 1:
+      return menu_->SaveImage();
+    case 2:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void PainterUI::Quit() {
+  if (!MayDiscardPainting()) return;
   mainWindow->hide();
   brushDialog->Hide();
   paintlyDialog->Hide();
@@ -91,15 +188,14 @@ void PainterUI::DirectionDrawn(float x, float y, int length) {
   brushDialog->SetSize(length);
 }
 
-void PainterUI::Painted(const std::string& what) { news = what; }
-
 void PainterUI::Alert(const std::string& message) {
   // Also on stderr, so the reason survives in a terminal or a log after the box is gone.
   std::fprintf(stderr, "velmorant: %s\n", message.c_str());
+  SetEvent(message.substr(0, message.find('\n')));
   ShowAlert(message);
 }
 
-void PainterUI::ShowPicture(int showType) {
+void PainterUI::ShowPicture(ShowType showType) {
   origView->showType = showType;
   menu_->MarkPicture(showType);
   origView->Refresh();
@@ -119,19 +215,24 @@ void PainterUI::PictureLoaded() {
   mainWindow->copy_label(title.c_str());
   int sx = 0, sy = 0, sw = 0, sh = 0;
   Fl::screen_work_area(sx, sy, sw, sh, mainWindow->x(), mainWindow->y());
-  const ViewLayout layout = LayoutFor(w, h, sw, sh, Fl::scrollbar_size());
+  // The status line takes its height from the work area the views may fill.
+  const int statusH = StatusHeight();
+  ViewLayout layout = LayoutFor(w, h, sw, sh - statusH, Fl::scrollbar_size());
+  layout.windowHeight += statusH;
   // A window that fits stays where it is; a large one fills the work area from its corner.
   int x = mainWindow->x(), y = mainWindow->y();
   if (layout.scrollbars || x + layout.windowWidth > sx + sw || y + layout.windowHeight > sy + sh) {
     x = sx;
     y = sy;
   }
-  // The views sit in a group that scales with the window, so resizing the window first
-  // puts them side by side; then Fit gives each its exact place.
+  // The views' group lays its views and bars out at every resize; Fit starts the new
+  // picture at 1:1 in the area the window gives it.
   mainWindow->resize(x, y, layout.windowWidth, layout.windowHeight);
-  views->resize(0, 25, layout.windowWidth, layout.windowHeight - 25);
-  views->Fit(layout, w, h);
-  ShowPicture(0);
+  views->resize(0, kMenuHeight, layout.windowWidth, layout.windowHeight - kMenuHeight - statusH);
+  status_->resize(0, layout.windowHeight - statusH, layout.windowWidth, statusH);
+  views->Fit(w, h);
+  ShowPicture(ShowType::kSource);
+  SetEvent(LoadedText(document_.pictureName, w, h, document_.loadWarning));
   paintView->PictureChanged();
   paintView->Refresh();
 }
@@ -142,5 +243,16 @@ void PainterUI::LoadDropped(const std::string& uriList) {
     Alert("Nothing to load in what was dropped.");
     return;
   }
-  LoadPicture(paths.front());
+  // Loaded once the drop is over: the question about an unsaved painting must not keep
+  // the program that dropped the file waiting.
+  const bool waiting = !pendingDrop_.empty();
+  pendingDrop_ = paths.front();
+  if (!waiting) Fl::add_timeout(0, LoadPendingDrop, this);
+}
+
+void PainterUI::LoadPendingDrop(void* data) {
+  PainterUI& ui = *static_cast<PainterUI*>(data);
+  const std::string path = ui.pendingDrop_;
+  if (ui.MayDiscardPainting()) ui.LoadPicture(path);
+  ui.pendingDrop_.clear();
 }

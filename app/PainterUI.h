@@ -3,9 +3,12 @@
 // (BrushDialog, PaintlyDialog), which edit the settings and run the commands. Loading a
 // picture names it in the title and fits the window to it (scrolling views when the
 // picture is larger than the screen allows). As the document's and the canvas view's
-// host it shows alerts and what the view reports. Builds every window hidden;
-// Show() shows the main window. Closing it, like "&Quit", hides every window so the
-// event loop returns.
+// host it shows alerts and what the view reports. A status line under the views tells
+// the zoom, the picture's size, the pixel under the pointer and the last thing that
+// happened. Builds every window hidden; Show() shows the main window. Closing it, like
+// "&Quit", hides every window so the event loop returns, once the user has saved or let
+// go a painting changed since it was last saved or loaded.
+// VELMORANT_STATUS_FILE=<path> also writes each new status line to that file (for tests).
 #pragma once
 
 #include <memory>
@@ -16,17 +19,23 @@
 #include "document/PaintDocument.h"
 #include "painter/Painter.h"
 #include "paintly/PaintlySettings.h"
+#include "views/OrigView.h"
 #include "views/PaintViewHost.h"
+#include "views/StatusText.h"
 
 class BrushDialog;
+class Fl_Box;
+class Fl_Window;
 class Fl_Menu_Bar;
 class MainMenu;
 class MainWindow;
-class OrigView;
 class PaintView;
 class PaintlyDialog;
 class RunProgressBox;
 class ScrollingViews;
+
+// "&Faster": a long pass shows its result at the end; "&Safer": the user watches it grow.
+enum class BufferMode { kFaster, kSafer };
 
 class PainterUI : public DocumentHost, public PaintViewHost {
  public:
@@ -41,12 +50,16 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   bool LoadPicture(const std::string& path);
   // Loads the first picture file of a dropped URI list, as "&Load Image..." does.
   void LoadDropped(const std::string& uriList);
-  // Hides every window, so the event loop ends.
+  // Hides every window, so the event loop ends (unless the user keeps the painting open).
   void Quit();
+  // True when the painting may be replaced or thrown away: it holds nothing unsaved, or
+  // the user asked to save it and it was saved, or chose to discard it. False on Cancel.
+  bool MayDiscardPainting();
+  // The last thing that happened, for the status line.
+  void SetEvent(const std::string& text);
   PaintDocument& document() const { return document_; }
-  // The source view shows picture `showType` (0 source, 1 edge, 2 another); the
-  // "&Display" menu marks it.
-  void ShowPicture(int showType);
+  // The source view shows that picture; the "&Display" menu marks it.
+  void ShowPicture(ShowType showType);
   BrushTable& Brushes() { return brushes_; }
 
   // DocumentHost and PaintViewHost: wrapped to a readable width (Alerts.h).
@@ -58,27 +71,37 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   void DirectionDrawn(float x, float y, int length) override;
   void ShowRunProgress(const RunProgress* progress) override;
   bool CancelPressed() override;
-  void Painted(const std::string& news) override;
+  void Report(const std::string& text) override { SetEvent(text); }
 
   MainWindow* mainWindow = nullptr;
   Fl_Menu_Bar* menuBar = nullptr;
   PaintView* paintView = nullptr;
   OrigView* origView = nullptr;
   ScrollingViews* views = nullptr;  // both views, their scroll position and zoom
-  int bufferMode = 0;  // 0 "&Faster": show the result at the end; 1 "&Safer": watch it grow
+  BufferMode bufferMode = BufferMode::kFaster;
   BrushSettings brush;
   PaintlyParams paintly;
   Painter painter;
-  std::string news;  // what the last command did
+  std::string savedName;  // the file name (no folders) last saved; empty before any save
   std::unique_ptr<BrushDialog> brushDialog;
   std::unique_ptr<PaintlyDialog> paintlyDialog;
 
  private:
   void BuildMainWindow();
   void PictureLoaded();
+  void ShowStatus();
+  // The pointer's picture pixel and its colour, when it is over one of the views.
+  void TrackPointer();
+  static int Dispatch(int event, Fl_Window* window);
+  static void LoadPendingDrop(void* ui);
 
   PaintDocument& document_;
   BrushTable brushes_;
   std::unique_ptr<MainMenu> menu_;
   RunProgressBox* progressBox_ = nullptr;  // a child of the main window
+  Fl_Box* status_ = nullptr;                // the status line, a child of the main window
+  StatusInfo statusInfo_;
+  std::string statusShown_;
+  std::string statusFile_;  // VELMORANT_STATUS_FILE
+  std::string pendingDrop_;  // a dropped file, loaded once the drop is over
 };

@@ -2,7 +2,6 @@
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
@@ -10,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/DialogSlider.h"
+#include "app/FileChooser.h"
 #include "app/LabelWidth.h"
 #include "app/PainterUI.h"
 #include "paintly/PaintlyStyle.h"
@@ -27,8 +28,9 @@ void OnRun(Fl_Widget*, void* d) { Dialog(d).RunCommand(); }
 void OnSavePreset(Fl_Widget*, void* d) { Dialog(d).SavePresetCommand(); }
 void OnLoadPreset(Fl_Widget*, void* d) { Dialog(d).LoadPresetCommand(); }
 
-// The parameter area: horizontal sliders one under another, vertical ones three a row.
-constexpr int kTop = 40, kRowStep = 25, kColumnX = 300, kColumnStep = 30, kGridStep = 110;
+// The parameter area: horizontal sliders one under another, vertical ones three a row
+// (at the default font size: the columns from x 300, 30 apart, rows 110 apart).
+constexpr int kTop = 40, kSliderW = 200;
 
 
 Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb, void* data, const char* tip) {
@@ -41,12 +43,19 @@ Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb
 
 PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTable(), ui.paintly) {
   const ParamTable<PaintlyParams>& table = PaintlyParamTable();
-  int horizontal = 0, vertical = 0;
+  int horizontal = 0, vertical = 0, labelW = 0;
   for (const Param<PaintlyParams>& row : table) {
     if (row.type != ParamType::Number) continue;
     ++(row.Has(kParamVertical) ? vertical : horizontal);
+    if (!row.Has(kParamVertical)) labelW = std::max(labelW, SliderLabelWidth(row.label));
   }
-  const int groupH = std::max(kRowStep * horizontal + 5, kGridStep * ((vertical + 2) / 3) + 10);
+  // The sliders' labels and values grow with the font: the columns move right and apart.
+  const int columnX = std::max(300, 20 + kSliderW + 3 + labelW + 2);
+  const int rowH = std::max(20, SliderLabelSize() + 6), rowStep = rowH + 5;
+  const int columnW = std::max(25, (25 * SliderValueSize() + 5) / 10), columnStep = columnW + 5;
+  const int gridStep = std::max(110, 85 + SliderLabelSize() + 13);
+  const int groupW = std::max(380, columnX + 2 * columnStep + columnW + 5 - 10);
+  const int groupH = std::max(rowStep * horizontal + 5, gridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
   // The top row and the preset buttons are as wide as their texts need at the user's
   // font size, so nothing overlaps or is cut off with a larger font.
@@ -58,7 +67,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   const int runX = std::max(365, strokeX + strokeW + 5);
   const int runW = std::max(50, LabelWidth("&Run") + 16);
   const int presetW = std::max(100, WidestLabel({"Load Preset...", "Save Preset..."}) + 16);
-  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25});
+  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25, 10 + groupW + 10});
   window_ = new Fl_Window(windowW, buttonsY + 30, "Paintly Dialog");
 
   styleChoice_ = new Fl_Choice(styleX, 10, styleW, 20, "&Style");
@@ -68,16 +77,16 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   widgets_.Place("stroke", strokeX, 10, strokeW, 20);
   runButton_ = Button(runX, 10, runW, 20, "&Run", OnRun, this, "Repaint the whole picture with these settings");
 
-  Fl_Group* params = new Fl_Group(10, 35, 380, groupH);
+  Fl_Group* params = new Fl_Group(10, 35, groupW, groupH);
   params->box(FL_THIN_UP_FRAME);
   int h = 0, v = 0;
   for (const Param<PaintlyParams>& row : table) {
     if (row.type != ParamType::Number) continue;
     if (row.Has(kParamVertical)) {
-      widgets_.Place(row, kColumnX + kColumnStep * (v % 3), kTop + kGridStep * (v / 3), 25, 85);
+      widgets_.Place(row, columnX + columnStep * (v % 3), kTop + gridStep * (v / 3), columnW, 85);
       ++v;
     } else {
-      widgets_.Place(row, 20, kTop + kRowStep * h, 200, 20);
+      widgets_.Place(row, 20, kTop + rowStep * h, kSliderW, rowH);
       ++h;
     }
   }
@@ -144,11 +153,11 @@ bool PaintlyDialog::LoadPreset(const std::string& path) {
 }
 
 void PaintlyDialog::SavePresetCommand() {
-  const char* chosen = fl_file_chooser("Save Preset?", "*.toml", "preset.toml");
-  if (chosen) SavePreset(std::string(chosen));
+  std::string path;
+  if (ChooseFile("Save Preset?", "*.toml", "preset.toml", ChooserMode::kSave, path)) SavePreset(path);
 }
 
 void PaintlyDialog::LoadPresetCommand() {
-  const char* chosen = fl_file_chooser("Load Preset?", "*.toml", "");
-  if (chosen) LoadPreset(std::string(chosen));
+  std::string path;
+  if (ChooseFile("Load Preset?", "*.toml", "", ChooserMode::kOpen, path)) LoadPreset(path);
 }

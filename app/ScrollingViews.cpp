@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
 
+#include <algorithm>
 #include <utility>
 
 #include "views/OrigView.h"
@@ -29,13 +30,27 @@ ScrollingViews::ScrollingViews(int x, int y, int w, int h) : Fl_Group(x, y, w, h
   horizontal_->hide();
 }
 
-void ScrollingViews::Fit(const ViewLayout& layout, int pictureWidth, int pictureHeight) {
+void ScrollingViews::Fit(int pictureWidth, int pictureHeight) {
   pictureWidth_ = pictureWidth;
   pictureHeight_ = pictureHeight;
-  const int vw = layout.viewWidth, vh = layout.viewHeight, bar = Fl::scrollbar_size();
+  port_ = ViewPort();
+  Layout();
+}
+
+void ScrollingViews::resize(int x, int y, int w, int h) {
+  // Not Fl_Group::resize: it scales the children from the sizes they had when the group was
+  // made, which puts the bars outside the group once the layout has changed.
+  Fl_Widget::resize(x, y, w, h);
+  Layout();
+}
+
+void ScrollingViews::Layout() {
+  const int bar = Fl::scrollbar_size();
+  const ViewPlacement p = PlaceViews(w(), h(), port_.ScaledWidth(pictureWidth_), port_.ScaledHeight(pictureHeight_), bar);
+  const int vw = p.viewWidth, vh = p.viewHeight;
   paintView_->resize(x(), y(), vw, vh);
   origView_->resize(x() + vw, y(), vw, vh);
-  if (layout.scrollbars) {
+  if (p.scrollbars) {
     vertical_->resize(x() + 2 * vw, y(), bar, vh);
     horizontal_->resize(x(), y() + vh, 2 * vw, bar);
     vertical_->show();
@@ -44,58 +59,79 @@ void ScrollingViews::Fit(const ViewLayout& layout, int pictureWidth, int picture
     vertical_->hide();
     horizontal_->hide();
   }
-  port_ = ViewPort();
+  redraw();
   Apply();
 }
 
 void ScrollingViews::ScrollBy(int dx, int dy) {
-  port_.left += dx;
-  port_.top += dy;
+  port_.scrollX += dx;
+  port_.scrollY += dy;
   Apply();
 }
 
-void ScrollingViews::SetZoom(int zoom) {
-  port_.zoom = zoom;
-  Apply();
+void ScrollingViews::ZoomOut() {
+  port_.ZoomAtCorner(port_.NextStep(-1));
+  Layout();
 }
 
-void ScrollingViews::ZoomOut() { SetZoom(port_.zoom * 2); }
+void ScrollingViews::ZoomIn() {
+  port_.ZoomAtCorner(port_.NextStep(1));
+  Layout();
+}
 
-void ScrollingViews::ZoomIn() { SetZoom(port_.zoom / 2); }
+void ScrollingViews::ZoomAbout(int direction, int ex, int ey) {
+  port_.ZoomAbout(port_.NextStep(direction), ex, ey);
+  Layout();
+}
+
+void ScrollingViews::FitToWindow() {
+  // The area without scrollbars: at the fitting zoom none is needed.
+  port_.SetZoom(ViewPort::FitZoom(pictureWidth_, pictureHeight_, std::max(1, w() / 2), std::max(1, h())));
+  port_.scrollX = port_.scrollY = 0;
+  Layout();
+}
+
+void ScrollingViews::ActualSize() {
+  port_.ZoomAtCorner({1, 1});
+  Layout();
+}
 
 void ScrollingViews::Apply() {
   const int vw = paintView_->w(), vh = paintView_->h();
   port_.Clamp(pictureWidth_, pictureHeight_, vw, vh);
-  // The bars count picture pixels; a window's worth of them is the slider's size.
-  vertical_->value(port_.top, vh * port_.zoom, 0, pictureHeight_);
-  vertical_->linesize(kWheelStep * port_.zoom);
-  horizontal_->value(port_.left, vw * port_.zoom, 0, pictureWidth_);
-  horizontal_->linesize(kWheelStep * port_.zoom);
+  // The bars count window pixels of the zoomed picture; a window's worth is the slider's size.
+  vertical_->value(port_.scrollY, vh, 0, port_.ScaledHeight(pictureHeight_));
+  vertical_->linesize(kWheelStep);
+  horizontal_->value(port_.scrollX, vw, 0, port_.ScaledWidth(pictureWidth_));
+  horizontal_->linesize(kWheelStep);
   paintView_->SetViewPort(port_);
   origView_->SetViewPort(port_);
-}
-
-void ScrollingViews::resize(int x, int y, int w, int h) {
-  Fl_Group::resize(x, y, w, h);
-  Apply();
 }
 
 void ScrollingViews::OnScroll(Fl_Widget* bar, void* data) {
   ScrollingViews* views = static_cast<ScrollingViews*>(data);
   const int value = static_cast<Fl_Scrollbar*>(bar)->value();
   if (bar == views->vertical_)
-    views->port_.top = value;
+    views->port_.scrollY = value;
   else
-    views->port_.left = value;
+    views->port_.scrollX = value;
   views->Apply();
 }
 
 int ScrollingViews::handle(int event) {
   if (event != FL_MOUSEWHEEL) return Fl_Group::handle(event);
   int dx = Fl::event_dx(), dy = Fl::event_dy();
+  if (Fl::event_state(FL_CTRL)) {
+    if (dy == 0) return 0;
+    // The pointer in the view it is over (the two show the same part), kept inside it.
+    const Fl_Widget* view = Fl::event_inside(origView_) ? static_cast<Fl_Widget*>(origView_) : paintView_;
+    const int ex = std::clamp(Fl::event_x() - view->x(), 0, view->w() - 1);
+    const int ey = std::clamp(Fl::event_y() - view->y(), 0, view->h() - 1);
+    ZoomAbout(dy < 0 ? 1 : -1, ex, ey);
+    return 1;
+  }
   if (Fl::event_state(FL_SHIFT) && dx == 0) std::swap(dx, dy);
   if (dx == 0 && dy == 0) return 0;
-  const int step = kWheelStep * port_.zoom;
-  ScrollBy(dx * step, dy * step);
+  ScrollBy(dx * kWheelStep, dy * kWheelStep);
   return 1;
 }

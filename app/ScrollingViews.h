@@ -1,8 +1,10 @@
 // ScrollingViews: the canvas view and the source view side by side, with one scroll
-// position and zoom for both (a ViewPort) and, for a picture larger than the views, a
-// vertical and a horizontal scrollbar. The mouse wheel scrolls up and down, Shift+wheel
-// (or a sideways wheel) left and right. Every change of position or zoom goes to both
-// views at once, so they always show the same part of the picture.
+// position and zoom for both (a ViewPort) and, when the picture at that zoom is larger
+// than the views, a vertical and a horizontal scrollbar. Every resize of the group lays
+// the views and the bars out again from the area it has. The mouse wheel scrolls up and
+// down, Shift+wheel (or a sideways wheel) left and right, Ctrl+wheel zooms about the
+// point under the pointer. Every change of position or zoom goes to both views at once,
+// so they always show the same part of the picture.
 #pragma once
 
 #include <FL/Fl_Group.H>
@@ -22,22 +24,26 @@ class ScrollingViews : public Fl_Group {
   OrigView* origView() const { return origView_; }
   const ViewPort& port() const { return port_; }
 
-  // Places the views (and the scrollbars, when the layout has them) for a new picture,
-  // back at its top-left corner and 1:1.
-  void Fit(const ViewLayout& layout, int pictureWidth, int pictureHeight);
-  // Moves the part in view by so many picture pixels (kept inside the picture).
+  // A new picture: back at its top-left corner and 1:1, laid out for the group's size.
+  void Fit(int pictureWidth, int pictureHeight);
+  // Moves the part in view by so many window pixels (kept inside the picture).
   void ScrollBy(int dx, int dy);
-  // One step between 1:1 and 1:ViewPort::kMaxZoom (factors 1, 2, 4, 8); the picture pixel
-  // at the views' top-left stays there as far as it can.
+  // One step of ZoomSteps nearer in or farther out; the picture pixel at the views'
+  // top-left stays there as far as it can.
   void ZoomOut();
   void ZoomIn();
+  // One step about window pixel (ex, ey) of either view: the picture point under it stays.
+  void ZoomAbout(int direction, int ex, int ey);
+  // "Fit to Window": the largest zoom that shows the whole picture in the group's area.
+  void FitToWindow();
+  // "Actual Size": 1:1, the picture pixel at the top-left kept.
+  void ActualSize();
 
   int handle(int event) override;
-  // A resized window changes how much of the picture is in view.
   void resize(int x, int y, int w, int h) override;
 
  private:
-  void SetZoom(int zoom);
+  void Layout();
   void Apply();
   static void OnScroll(Fl_Widget* bar, void* views);
 

@@ -3,7 +3,8 @@
 // VELMORANT_SEED=<number> seeds the random generator (to compare with velmorant-batch);
 // otherwise it is seeded from the clock. VELMORANT_THREADS=<number> sets the threads
 // that paint the canvas (default: every core); VELMORANT_FONT_SIZE=<8..48> the size of
-// the windows' text (the dialogs fit their rows to it). Command-line arguments are ignored.
+// the windows' text (the dialogs fit their rows to it); VELMORANT_STATUS_FILE=<path> a file
+// that gets every new status line (for tests). Command-line arguments are ignored.
 #include <FL/Fl.H>
 #include <FL/x.H>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 inline RgbImage PhotoLikePicture(int w, int h) {
   RgbImage img(w, h);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/PhotoLike.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 
 namespace {
 
@@ -32,11 +32,8 @@ int main(int argc, char** argv) {
   const RgbImage picture = PhotoLikePicture(w, h);
   std::printf("a %d x %d photo-like picture, %d runs, median times\n", w, h, runs);
   std::printf("%-6s %10s %10s %10s %12s\n", "format", "write ms", "read ms", "MB", "max error");
-  const struct {
-    const char* name;
-    PictureFormat format;
-  } formats[] = {{"BMP", PictureFormat::kBmp}, {"PNG", PictureFormat::kPng}, {"JPEG", PictureFormat::kJpeg}};
-  for (const auto& f : formats) {
+  for (const PictureFormat& f : PictureFormats()) {
+    if (!f.read || !f.write) continue;
     std::vector<double> writes, reads;
     std::string bytes;
     RgbImage back;
@@ -44,7 +41,7 @@ int main(int argc, char** argv) {
       using clock = std::chrono::steady_clock;
       const auto t0 = clock::now();
       std::ostringstream out;
-      if (!WritePicture(out, f.format, w, h, picture.pixels.data())) return 1;
+      if (!WritePicture(out, f, w, h, picture.pixels.data())) return 1;
       bytes = out.str();
       const auto t1 = clock::now();
       std::istringstream in(bytes);

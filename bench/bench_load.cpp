@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/ImageAnalysis.h"
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "analysis/ImageAnalysis.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 
 namespace {
 const char kCantLoad[] = "Can't load bitmap file";
@@ -86,22 +86,22 @@ bool PaintDocument::Loaded(const std::string& path, bool installed) {
   return installed;
 }
 
-int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
+bool PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   RgbImage picture;
-  if (!ReadPicture(path, picture)) return 0;
+  if (!ReadPicture(path, picture)) return false;
   // Named before the host hears of the picture, so its title can show the name.
   std::string oldName = std::move(pictureName);
   pictureName = BaseName(path);
-  if (Loaded(path, SetSourceImage(std::move(picture), edgeThreshold))) return 1;
+  if (Loaded(path, SetSourceImage(std::move(picture), edgeThreshold))) return true;
   pictureName = std::move(oldName);
-  return 0;
+  return false;
 }
 
-int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps) {
+bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.pixels.size() != PixelCount(w, h) * 3) {
     Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
-    return 0;
+    return false;
   }
   // Everything new is made before anything old goes, so a picture too large for the
   // memory leaves the loaded one as it was.
@@ -117,7 +117,7 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   } catch (const std::bad_alloc&) {
     Alert(std::string(kCantLoad) + "\n\nThere is not enough memory for a " + std::to_string(w) + " x " +
           std::to_string(h) + " picture.");
-    return 0;
+    return false;
   }
   ThresholdEdges(magnitude.data(), edgeThreshold, newEdges.data(), w, h);
   width = paintWidth = w;
@@ -133,40 +133,40 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
-  return 1;
+  return true;
 }
 
-int PaintDocument::LoadEdgeImage(const std::string& path) {
+bool PaintDocument::LoadEdgeImage(const std::string& path) {
   RgbImage picture;
-  if (!ReadPicture(path, picture)) return 0;
+  if (!ReadPicture(path, picture)) return false;
   return Loaded(path, SetEdgeImage(std::move(picture)));
 }
 
-int PaintDocument::SetEdgeImage(RgbImage picture) {
+bool PaintDocument::SetEdgeImage(RgbImage picture) {
   if (picture.width != width || picture.height != height) {
     Alert(DimensionMismatch(picture, width, height));
-    return 0;
+    return false;
   }
   edgeImage = std::move(picture.pixels);
-  return 1;
+  return true;
 }
 
-int PaintDocument::LoadAnotherImage(const std::string& path) {
+bool PaintDocument::LoadAnotherImage(const std::string& path) {
   RgbImage picture;
-  if (!ReadPicture(path, picture)) return 0;
+  if (!ReadPicture(path, picture)) return false;
   return Loaded(path, SetAnotherImage(std::move(picture)));
 }
 
-int PaintDocument::SetAnotherImage(RgbImage picture) {
+bool PaintDocument::SetAnotherImage(RgbImage picture) {
   if (picture.width != width || picture.height != height) {
     Alert(DimensionMismatch(picture, width, height));
-    return 0;
+    return false;
   }
   anotherImage = std::move(picture.pixels);
   std::vector<float> magnitude;  // nothing reads the another image's
   ComputeMaps(anotherImage, width, height, luminance, anotherGradientX, anotherGradientY, magnitude);
   anotherLoaded = 1;
-  return 1;
+  return true;
 }
 
 bool PaintDocument::SaveImage(const std::string& path, std::string* reason) const {

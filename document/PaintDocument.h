@@ -1,9 +1,9 @@
 // PaintDocument: everything the user paints from and into.
 // Owns the source picture, the painting, the edge image, the another image, every map
 // derived from them (RgbImage layout; float and byte maps one value per pixel, row 0 at
-// the bottom). Loads return 1 or 0; a failed load changes nothing and tells the host why.
-// The host (the GUI, or nothing in tools) shows alerts; the caller of a load decides what
-// follows from it. The edge
+// the bottom). Loads return whether they succeeded; a failed load changes nothing and tells
+// the host why. The host (the GUI, or nothing in tools) shows alerts; the caller of a load
+// decides what follows from it. The edge
 // threshold is given with each call that makes an edge image. Knows nothing of brushes.
 // A picture read from a slightly damaged file loads with a warning, kept in loadWarning
 // and printed on standard error.
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 class DocumentHost {
  public:
@@ -30,16 +30,16 @@ class PaintDocument {
   void SetHost(DocumentHost* host) { host_ = host; }
 
   // A new source image gets the edge image of its gradient at `edgeThreshold`.
-  int LoadImage(const std::string& path, float edgeThreshold);
-  int LoadEdgeImage(const std::string& path);
-  int LoadAnotherImage(const std::string& path);
+  bool LoadImage(const std::string& path, float edgeThreshold);
+  bool LoadEdgeImage(const std::string& path);
+  bool LoadAnotherImage(const std::string& path);
   // Installs a picture already in memory as the source image, as LoadImage does. Without
   // brushMaps only the edge image is made, and the luminance and gradient maps, which only
   // the brushes read, stay empty (a headless Paintly run needs none of them).
-  int SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
-  int SetAnotherImage(RgbImage picture);
-  int SetEdgeImage(RgbImage picture);
-  // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). False,
+  bool SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
+  bool SetAnotherImage(RgbImage picture);
+  bool SetEdgeImage(RgbImage picture);
+  // Writes the painting in the format its name's extension gives (PictureFile.h). False,
   // with *reason, when it could not, an existing file of that name left untouched.
   bool SaveImage(const std::string& path, std::string* reason) const;
   // "Do it": recomputes the edge image from the gradient with `edgeThreshold`. The

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "canvas/PrimitiveSetup.h"
-#include "document/SafeFile.h"
+#include "formats/SafeFile.h"
 
 namespace {
 // Far beyond any picture, yet safe to add and subtract in 32 bits.

@@ -1,20 +1,11 @@
 #include "painter/Painter.h"
 
-#include <cctype>
-
 #include "brushes/AutoPaint.h"
+#include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
-
-namespace {
-bool IsSvgName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".svg";
-}
-}  // namespace
+#include "formats/PictureFormats.h"
 
 Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {}
 
@@ -25,6 +16,7 @@ bool Painter::PictureChanged(std::string* error) {
   strokes_.reset();
   strokesArePainting_ = false;
   strokeOpen_ = false;
+  strokeDabs_.End();
   savedRevision_ = ++revision_;
   const PaintDocument& doc = document_;
   if (!doc.HasPicture()) {
@@ -58,16 +50,18 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   // A move or release without its press (the picture changed under it) paints nothing.
   if (phase != StrokePhase::kBegin && !strokeOpen_) return;
   Brush& brush = brushes.Current();
-  switch (phase) {
-    case StrokePhase::kBegin:
-      brush.BrushBegin(canvas_, x, y, x, y);
-      break;
-    case StrokePhase::kMove:
-      brush.BrushMove(canvas_, x, y, x, y);
-      break;
-    case StrokePhase::kEnd:
-      brush.BrushEnd(canvas_, x, y, x, y);
-      break;
+  const BrushSettings& settings = brushes.settings();
+  if (phase == StrokePhase::kBegin) {
+    brush.BrushBegin(canvas_, x, y, x, y);
+    strokeDabs_.Begin({x, y});
+  } else if (phase == StrokePhase::kMove || settings.smoothStrokes) {
+    // "Smooth Strokes" fills the gap since the last dab, up to the release too.
+    for (const DabPoint& d : strokeDabs_.MoveTo({x, y}, settings.smoothStrokes != 0, DabFootprint(settings)))
+      brush.BrushMove(canvas_, d.x, d.y, d.x, d.y);
+  }
+  if (phase == StrokePhase::kEnd) {
+    brush.BrushEnd(canvas_, x, y, x, y);
+    strokeDabs_.End();
   }
   canvas_.Flush();
   strokeOpen_ = phase != StrokePhase::kEnd;
@@ -135,7 +129,7 @@ bool Painter::Redo() {
   return true;
 }
 
-bool Painter::SavesStrokes(const std::string& path) { return IsSvgName(path); }
+bool Painter::SavesStrokes(const std::string& path) { return IsStrokesName(path); }
 
 bool Painter::Save(const std::string& path, std::string* reason) {
   std::string why;

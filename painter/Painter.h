@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "brushes/DabSpacing.h"
 #include "canvas/Canvas.h"
 #include "document/UndoHistory.h"
 #include "paint/RunProgress.h"
@@ -45,7 +46,9 @@ class Painter {
   bool Ready() const;
 
   // One event of a mouse stroke at picture pixel (x, y) with the table's current brush.
-  // The stroke becomes one undo step at its end.
+  // With "Smooth Strokes" the dabs fill the gap since the last one (DabSpacing), the
+  // release's too; without, a press or a move is one dab. The stroke becomes one undo
+  // step at its end.
   enum class StrokePhase { kBegin, kMove, kEnd };
   void Stroke(StrokePhase phase, BrushTable& brushes, int x, int y);
   bool StrokeOpen() const { return strokeOpen_; }
@@ -70,6 +73,7 @@ class Painter {
   // are none or brush work changed the painting since. False, with *reason, otherwise.
   bool Save(const std::string& path, std::string* reason);
   static bool SavesStrokes(const std::string& path);
+  const UndoHistory& undo() const { return undo_; }
   // Whether the painting changed since the picture was loaded or the painting last saved.
   bool Modified() const { return revision_ != savedRevision_; }
 
@@ -85,5 +89,6 @@ class Painter {
   std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
   bool strokesArePainting_ = false;       // and nothing but them is on the painting
   bool strokeOpen_ = false;
+  StrokeDabs strokeDabs_;  // where the open stroke's last dab went
   unsigned long revision_ = 0, savedRevision_ = 0;
 };

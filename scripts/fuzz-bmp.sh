@@ -11,8 +11,8 @@ mkdir -p "$out/corpus" "$out/artifacts"
 
 flags=(-std=c++17 -g -O1 -I"$root" -Wall -Wextra)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "$root/tests/fuzz/fuzz_bmp.cpp" "$root/document/Bmp.cpp" -o "$out/fuzz_bmp"
-clang++ "${flags[@]}" "$root/tests/fuzz/make_bmp_seeds.cpp" "$root/document/Bmp.cpp" \
+  "$root/tests/fuzz/fuzz_bmp.cpp" "$root"/formats/*.cpp -lpng -ljpeg -o "$out/fuzz_bmp"
+clang++ "${flags[@]}" "$root/tests/fuzz/make_bmp_seeds.cpp" "$root"/formats/*.cpp -lpng -ljpeg \
   -o "$out/make_bmp_seeds"
 
 "$out/make_bmp_seeds" "$out/corpus"

@@ -14,7 +14,7 @@ mkdir -p "$out/corpus-jpeg" "$out/artifacts-jpeg"
 bash "$root/scripts/fuzz-libs.sh" "$out"
 libs=$out/libs
 flags=(-std=c++17 -g -O1 -I"$libs/include" -I"$root" -Wall -Wextra)
-sources=("$root/document/Jpeg.cpp" "$root/document/ExifOrientation.cpp" "$root/document/PictureLimits.cpp")
+sources=("$root/formats/Jpeg.cpp" "$root/formats/ExifOrientation.cpp" "$root/formats/PictureLimits.cpp")
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   "$root/tests/fuzz/fuzz_jpeg.cpp" "${sources[@]}" "$libs/lib/libjpeg.a" -o "$out/fuzz_jpeg"
 clang++ "${flags[@]}" "$root/tests/fuzz/make_picture_seeds.cpp" -lpng -ljpeg -lz -o "$out/make_jpeg_seeds"

@@ -11,7 +11,7 @@ seconds=${1:-600}
 out=${2:-$root/build-fuzzp}
 mkdir -p "$out/corpus" "$out/artifacts"
 
-sources=("$root"/settings/*.cpp "$root"/document/*.cpp "$root"/analysis/*.cpp "$root"/paint/*.cpp "$root"/brushes/*.cpp "$root"/paintly/*.cpp
+sources=("$root"/formats/*.cpp "$root"/settings/*.cpp "$root"/document/*.cpp "$root"/analysis/*.cpp "$root"/paint/*.cpp "$root"/brushes/*.cpp "$root"/paintly/*.cpp
   "$root"/canvas/*.cpp "$root"/export/*.cpp)
 flags=(-std=c++17 -g -O1 -I"$root" -DTOML_HEADER_ONLY=0 -DTOML_SHARED_LIB=1 -Wall -Wextra)
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

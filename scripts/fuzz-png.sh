@@ -14,7 +14,7 @@ mkdir -p "$out/corpus-png" "$out/artifacts-png"
 bash "$root/scripts/fuzz-libs.sh" "$out"
 libs=$out/libs
 flags=(-std=c++17 -g -O1 -I"$libs/include" -I"$root" -Wall -Wextra)
-sources=("$root/document/Png.cpp" "$root/document/PictureLimits.cpp")
+sources=("$root/formats/Png.cpp" "$root/formats/PictureLimits.cpp")
 clang++ "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   "$root/tests/fuzz/fuzz_png.cpp" "${sources[@]}" "$libs/lib/libpng16.a" -lz -o "$out/fuzz_png"
 clang++ "${flags[@]}" "$root/tests/fuzz/make_picture_seeds.cpp" -lpng -ljpeg -lz -o "$out/make_png_seeds"

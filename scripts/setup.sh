@@ -11,7 +11,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libopencv-video-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick python3 librsvg2-bin
+  xvfb xauth xdotool xclip x11-apps x11-utils imagemagick python3 librsvg2-bin
+  slurm-wlm munge
 )
 
 missing=()

@@ -1,14 +1,7 @@
 #include "settings/PresetFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -26,19 +19,6 @@ std::string Written(const toml::node& node) {
   return out.str();
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-// A replaced file keeps its permissions; a new one gets what the umask allows.
-mode_t ModeFor(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 }  // namespace
 
 bool ReadPresetEntries(const std::string& path, std::vector<PresetEntry>& entries, std::string& error) {
@@ -129,39 +109,4 @@ std::string PresetText(const std::string& title, const std::vector<std::pair<con
     out += "\n";
   }
   return out;
-}
-
-bool WriteTextFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  std::string target = path;
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;  // through a symbolic link, replace the file it points to
-    std::free(real);
-  }
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  int failure = 0;
-  for (size_t done = 0; done < text.size() && !failure;) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno != EINTR) failure = errno;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (!failure && ::fchmod(fd, ModeFor(target)) != 0) failure = errno;
-  if (!failure && ::fsync(fd) != 0) failure = errno;
-  if (::close(fd) != 0 && !failure) failure = errno;
-  if (!failure && std::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
-  if (failure) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + path + ": " + std::strerror(failure);
-    return false;
-  }
-  const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
 }

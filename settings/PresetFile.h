@@ -4,12 +4,15 @@
 // Reading takes such lines in any order; a name the file leaves out keeps its value. A file
 // that cannot be parsed, names no row of the table, or holds a value its row refuses is
 // refused as a whole: the message reads "FILE:LINE: 'name' ..." and nothing is changed.
-// Writing goes to a temporary file beside the target, renamed over it once complete.
+// Writing goes whole or not at all, as pictures do (SafeFile.h): a temporary file beside
+// the target, renamed over it once complete; a device or pipe is written directly.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "formats/SafeFile.h"
 #include "settings/Param.h"
 
 // One `name = value` line as read.
@@ -26,7 +29,6 @@ struct PresetEntry {
 
 // The entries in file order, or false with "FILE:LINE: reason" (or "FILE: reason").
 bool ReadPresetEntries(const std::string& path, std::vector<PresetEntry>& entries, std::string& error);
-bool WriteTextFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
 // The entry's value for the row, or the reason it is refused (empty on success).
 std::string EntryValue(const ParamInfo& row, const PresetEntry& entry, double& value);
@@ -62,5 +64,7 @@ bool WritePreset(const std::string& path, const std::string& title, const ParamT
                  std::string& error) {
   std::vector<std::pair<const ParamInfo*, double>> values;
   for (const Param<S>& row : table) values.emplace_back(&row, row.get(settings));
-  return WriteTextFileAtomically(path, PresetText(title, values), error);
+  const std::string text = PresetText(title, values);
+  return WriteWholeOrNothing(
+      path, [&text](std::ostream& out) { return static_cast<bool>(out << text); }, &error);
 }

@@ -22,12 +22,12 @@ const unsigned char* OrigView::ShownPicture() const {
   const PaintDocument& doc = *document_;
   const size_t bytes = static_cast<size_t>(doc.width) * doc.height * 3;
   switch (showType) {
-    case 0:
+    case ShowType::kSource:
       break;
-    case 1:
+    case ShowType::kEdge:
       if (doc.edgeImage.size() == bytes) return doc.edgeImage.data();
       break;
-    case 2:
+    case ShowType::kAnother:
       if (doc.anotherLoaded && doc.anotherImage.size() == bytes) return doc.anotherImage.data();
       break;
     default:
@@ -51,7 +51,7 @@ void OrigView::draw() {
   }
   const PaintDocument& doc = *document_;
   const unsigned char* picture = ShownPicture();
-  if (picture && port_.zoom > 1) {
+  if (picture && !port_.OneToOne()) {
     int columns = 0, rows = 0;
     SampleView(picture, doc.width, doc.height, port_, w, h, sampled_, &columns, &rows);
     if (columns > 0 && rows > 0) {
@@ -62,12 +62,12 @@ void OrigView::draw() {
   } else if (picture) {
     const int columns = port_.ShownColumns(doc.width, w), rows = port_.ShownRows(doc.height, h);
     // The lowest row in view, counted from the picture's bottom.
-    const int firstRow = std::max(doc.height - port_.top - rows, 0);
+    const int firstRow = std::max(doc.height - port_.scrollY - rows, 0);
     if (columns > 0 && rows > 0) {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, doc.width);
       glPixelStorei(GL_UNPACK_SKIP_ROWS, firstRow);
-      glPixelStorei(GL_UNPACK_SKIP_PIXELS, port_.left);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, port_.scrollX);
       glWindowPos2i(0, h - rows);
       glDrawPixels(columns, rows, GL_RGB, GL_UNSIGNED_BYTE, picture);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

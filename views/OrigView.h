@@ -1,6 +1,6 @@
 // OrigView: the source view, the right half of the main window.
-// Shows the source image (showType 0), the edge image (1) or the another image (2, the
-// source image while none is loaded): the part the ViewPort names (the canvas view's), grey
+// Shows the source image, the edge image or the another image (the source image while
+// none is loaded), as `showType` says: the part the ViewPort names (the canvas view's), grey
 // around it.
 // While the user paints with the left button, a red 5 x 5 marker shows the pointer's
 // place; it is drawn once per marker set and gone at the next redraw. Takes no input.
@@ -14,6 +14,8 @@
 #include "views/ViewPort.h"
 
 class PaintDocument;
+
+enum class ShowType { kSource, kEdge, kAnother };
 
 class OrigView : public Fl_Gl_Window {
  public:
@@ -32,11 +34,12 @@ class OrigView : public Fl_Gl_Window {
   void SetMarker(int kind, int x, int y);
 
   void draw() override;
+  // The picture shown (width x height, RgbImage layout), or nullptr.
+  const unsigned char* ShownPicture() const;
 
-  int showType = 0;
+  ShowType showType = ShowType::kSource;
 
  private:
-  const unsigned char* ShownPicture() const;
 
   PaintDocument* document_ = nullptr;
   ViewPort port_;

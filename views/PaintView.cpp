@@ -15,6 +15,7 @@
 #include "document/PaintDocument.h"
 #include "painter/Painter.h"
 #include "views/PaintViewHost.h"
+#include "views/StatusText.h"
 #include "views/WindowProjection.h"
 
 namespace {
@@ -86,12 +87,6 @@ int PaintView::handle(int event) {
     case FL_PUSH:
     case FL_DRAG:
     case FL_RELEASE: {
-      // Painting keeps one screen pixel per picture pixel.
-      if (event == FL_PUSH) pressIgnored_ = port_.zoom != 1;
-      if (pressIgnored_) {
-        if (event == FL_PUSH) Say("Painting works at zoom 1:1 only.");
-        return event == FL_RELEASE ? 0 : 1;
-      }
       const int step = event == FL_PUSH ? 0 : event == FL_DRAG ? 1 : 2;
       Post((left ? kStrokeBegin : kLineStart) + step, Fl::event_x(), Fl::event_y());
       return event == FL_RELEASE ? 0 : 1;
@@ -112,9 +107,7 @@ void PaintView::SetUp() {
 
 void PaintView::ShowCanvas() {
   PaintingTexture::View view;
-  view.left = port_.left;
-  view.top = port_.top;
-  view.zoom = port_.zoom;
+  view.port = port_;
   view.width = w();
   view.height = h();
   Canvas& canvas = painter_->canvas();
@@ -150,11 +143,13 @@ void PaintView::Perform(const CanvasEvent& event) {
     case kStrokeBegin:
     case kStrokeMove:
     case kStrokeEnd: {
+      if (code == kStrokeBegin && (p.x < 0 || p.y < 0 || p.x >= painter_->document().paintWidth ||
+                                   p.y >= painter_->document().paintHeight))
+        host_->Report("Can't paint here: the pointer is outside the picture");
       using Phase = Painter::StrokePhase;
       const Phase phase = code == kStrokeBegin ? Phase::kBegin : code == kStrokeMove ? Phase::kMove : Phase::kEnd;
       painter_->Stroke(phase, *brushes_, p.x, p.y);
       host_->StrokeDabbed(code - kStrokeBegin, ex, ey);
-      if (phase == Phase::kEnd) host_->Painted("Painted a stroke");
       break;
     }
     case kLineStart:
@@ -175,30 +170,21 @@ void PaintView::Perform(const CanvasEvent& event) {
       const bool finished = painter_->AutoPaint(*brushes_, Progress());
       host_->ShowRunProgress(nullptr);
       if (!finished) Say("Painting stopped.");
-      host_->Painted(RunNews("Paint", finished));
+      host_->Report(RunEndedText(RunKind::kAutoPaint, !finished, lastProgress_));
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
-      const bool finished = painter_->Paintly(paintlyParams_, Progress());
+      painter_->Paintly(paintlyParams_, Progress());
       host_->ShowRunProgress(nullptr);
       if (painter_->PaintlyStopped()) Say("Paintly stopped.");
-      host_->Painted(RunNews("Paintly", finished));
+      host_->Report(RunEndedText(RunKind::kPaintly, painter_->PaintlyStopped(), lastProgress_));
       break;
     }
     default:
       std::printf("Unknown event!!\n");
       break;
   }
-}
-
-std::string PaintView::RunNews(const char* run, bool finished) const {
-  const RunProgress& p = lastProgress_;
-  const std::string strokes = std::to_string(p.strokes) + (p.strokes == 1 ? " stroke" : " strokes");
-  if (finished) return "Painted " + strokes;
-  if (p.layers > 1)
-    return std::string(run) + " stopped at layer " + std::to_string(p.layer + 1) + " of " + std::to_string(p.layers);
-  return std::string(run) + " stopped after " + strokes;
 }
 
 void PaintView::LineEnded(int ex, int ey) {
@@ -208,7 +194,9 @@ void PaintView::LineEnded(int ex, int ey) {
   const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);
-  host_->DirectionDrawn(static_cast<float>(dx / length), static_cast<float>(dy / length), static_cast<int>(length));
+  // The size is in picture pixels, whatever the zoom.
+  host_->DirectionDrawn(static_cast<float>(dx / length), static_cast<float>(dy / length),
+                        static_cast<int>(port_.ToPictureLength(length)));
 }
 
 void PaintView::DrawDirectionLine() {

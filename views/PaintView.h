@@ -39,8 +39,8 @@ class PaintView : public Fl_Gl_Window {
   void SetWatchPainting(bool watch) { watchPainting_ = watch; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
-  // The part of the picture in view (shared with the source view). Mouse painting works at
-  // 1:1 only; presses at any other zoom are ignored.
+  // The part of the picture in view (shared with the source view); the pointer paints
+  // the picture pixel it shows, at every zoom.
   void SetViewPort(const ViewPort& port);
   // The painter has a new picture: the texture is made anew, and mouse events still
   // waiting (they refer to the canvas that was) are dropped.
@@ -57,8 +57,6 @@ class PaintView : public Fl_Gl_Window {
   void SetUp();
   void Perform(const CanvasEvent& event);
   void LineEnded(int ex, int ey);
-  // What a finished or stopped run did, for the host's news.
-  std::string RunNews(const char* run, bool finished) const;
   void DrawDirectionLine();
   void Present();
   void ShowCanvas();
@@ -79,7 +77,6 @@ class PaintView : public Fl_Gl_Window {
   PaintlyParams paintlyParams_;  // of the run posted
   RunProgress lastProgress_;     // of the run going on
   ViewPort port_;
-  bool pressIgnored_ = false;
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;

@@ -1,7 +1,7 @@
 // PaintViewHost: what the canvas view tells the program around it, so views/ needs
 // nothing from app/. Notifications only: a mouse stroke dabbed, a direction line drawn,
-// a long run's progress (and whether its Cancel button was pressed), what a command did,
-// and errors. The settings the view paints with come with each command, not from here.
+// a long run's progress (and whether its Cancel button was pressed), what happened, and
+// errors. The settings the view paints with come with each command, not from here.
 #pragma once
 
 #include <string>
@@ -20,9 +20,9 @@ class PaintViewHost {
   // nullptr when it ends. CancelPressed: the user asked to stop it (polled, like Escape).
   virtual void ShowRunProgress(const RunProgress* progress) = 0;
   virtual bool CancelPressed() = 0;
-  // The painting changed by a command; `news` says how, in a few words for the user
-  // ("Painted 3 strokes", "Paintly stopped at layer 2 of 3").
-  virtual void Painted(const std::string& news) = 0;
   // An error message box (also reported on standard error).
   virtual void Alert(const std::string& message) = 0;
+  // What the user should know happened, in a few words for the status line ("Painted 3
+  // strokes", "Paintly stopped at layer 2 of 3", "Can't paint here: ...").
+  virtual void Report(const std::string& text) = 0;
 };

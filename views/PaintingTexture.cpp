@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "views/ViewPort.h"
-
 void PaintingTexture::BindTexture() {
   // One texel a pixel: no filtering, no wrapping.
   if (!texture_) glGenTextures(1, &texture_);
@@ -20,19 +18,21 @@ void PaintingTexture::Reset() {
   // The name may belong to a context that is gone; a new one is made at the next Update.
   texture_ = 0;
   texW_ = texH_ = 0;
-  zoom_ = 1;
+  scaled_ = false;
   left_ = bottom_ = -1;
 }
 
 void PaintingTexture::Update(const uint8_t* rgb, int picW, int picH, const View& view, const PixelRect& changed) {
-  if (view.zoom > 1 || zoom_ > 1) {
-    UpdateZoomed(rgb, picW, picH, view);
+  if (!view.port.OneToOne()) {
+    UpdateScaled(rgb, picW, picH, view, changed);
     return;
   }
-  const int w = std::max(0, std::min(picW - view.left, view.width));
-  const int h = std::max(0, std::min(picH - view.top, view.height));
-  const int left = view.left, bottom = picH - view.top - h;
+  const int top = view.port.scrollY;
+  const int w = std::max(0, std::min(picW - view.port.scrollX, view.width));
+  const int h = std::max(0, std::min(picH - top, view.height));
+  const int left = view.port.scrollX, bottom = picH - top - h;
   windowH_ = view.height;
+  scaled_ = false;  // after window samples, left_ is -1: the whole part is sent
   if (w <= 0 || h <= 0 || !rgb) {
     texW_ = texH_ = 0;
     return;
@@ -92,30 +92,42 @@ void PaintingTexture::Draw() const {
   glPopMatrix();
 }
 
-void PaintingTexture::UpdateZoomed(const uint8_t* rgb, int picW, int picH, const View& view) {
+void PaintingTexture::UpdateScaled(const uint8_t* rgb, int picW, int picH, const View& view,
+                                   const PixelRect& changed) {
   windowH_ = view.height;
-  zoom_ = view.zoom;
   left_ = bottom_ = -1;  // back at 1:1 the whole part is sent again
-  if (!rgb) {
-    texW_ = texH_ = 0;
-    return;
-  }
-  ViewPort port;
-  port.left = view.left;
-  port.top = view.top;
-  port.zoom = view.zoom;
-  int w = 0, h = 0;
-  SampleView(rgb, picW, picH, port, view.width, view.height, sampled_, &w, &h);
+  const ViewPort& port = view.port;
+  const int w = rgb ? port.ShownColumns(picW, view.width) : 0, h = rgb ? port.ShownRows(picH, view.height) : 0;
   if (w <= 0 || h <= 0) {
     texW_ = texH_ = 0;
+    scaled_ = false;
     return;
   }
+  const bool same = texture_ && scaled_ && w == texW_ && h == texH_ && picW == sampledW_ && picH == sampledH_ &&
+                    port.scrollX == sampledPort_.scrollX && port.scrollY == sampledPort_.scrollY &&
+                    port.num == sampledPort_.num && port.den == sampledPort_.den;
+  // The window pixels to sample again: all of them for a new view, else those showing a
+  // changed picture pixel (rows of the rectangle counted from the picture's top).
+  int ex0 = 0, ey0 = 0, ex1 = w, ey1 = h;
+  if (same) {
+    if (changed.x0 >= changed.x1 || changed.y0 >= changed.y1) return;
+    ex0 = std::max(0, port.FirstColumn(changed.x0));
+    ex1 = std::min(w, port.FirstColumn(changed.x1));
+    ey0 = std::max(0, port.FirstRow(picH - changed.y1));
+    ey1 = std::min(h, port.FirstRow(picH - changed.y0));
+    if (ex0 >= ex1 || ey0 >= ey1) return;
+  }
+  SampleWindowRect(rgb, picW, picH, port, ex0, ey0, ex1, ey1, sampled_);
   BindTexture();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (w != texW_ || h != texH_)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
-  else
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
+  else  // texture row 0 is the lowest window row shown
+    glTexSubImage2D(GL_TEXTURE_2D, 0, ex0, h - ey1, ex1 - ex0, ey1 - ey0, GL_RGB, GL_UNSIGNED_BYTE, sampled_.data());
   texW_ = w;
   texH_ = h;
+  scaled_ = true;
+  sampledPort_ = port;
+  sampledW_ = picW;
+  sampledH_ = picH;
 }

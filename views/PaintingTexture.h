@@ -1,22 +1,23 @@
 // PaintingTexture: shows part of an RGB painting (RgbImage layout, row 0 at the bottom)
 // in the current OpenGL window. It keeps a texture of the part in view, at most the
-// window's size, so any picture size works; Update sends only the rectangle that changed,
-// and Draw puts the part at the window's top-left, one pixel per pixel. Zoomed out, the
-// part is sampled as ViewPort says (one picture pixel a window pixel) and sent whole. Call with the
-// owning window's context current; Reset when the context or the picture is new.
+// window's size, so any picture size works, and Draw puts it at the window's top-left,
+// one texel a window pixel. At 1:1 the texture holds the picture's pixels; at any other
+// zoom it holds the window's pixels as the ViewPort samples them (squares zoomed in,
+// every n-th pixel zoomed out), so the canvas shows exactly what the pointer mapping
+// names. Update sends only the rectangle that changed while the view stays. Call with
+// the owning window's context current; Reset when the context or the picture is new.
 #pragma once
 
 #include <vector>
 
 #include "canvas/Canvas.h"
+#include "views/ViewPort.h"
 
 class PaintingTexture {
  public:
-  // The part in view: columns from `left`, rows from `top` counted from the picture's top.
   struct View {
-    int left = 0, top = 0;
+    ViewPort port;
     int width = 0, height = 0;  // the window's size
-    int zoom = 1;               // picture pixels per window pixel along each axis
   };
 
   void Reset();
@@ -26,12 +27,15 @@ class PaintingTexture {
 
  private:
   void BindTexture();  // made at first use; current context
-  void UpdateZoomed(const uint8_t* rgb, int picW, int picH, const View& view);
+  void UpdateScaled(const uint8_t* rgb, int picW, int picH, const View& view, const PixelRect& changed);
 
   unsigned texture_ = 0;
   int texW_ = 0, texH_ = 0;       // texture size (the part in view)
-  int left_ = -1, bottom_ = -1;   // the part's lower-left corner in picture pixels
+  int left_ = -1, bottom_ = -1;   // 1:1: the part's lower-left corner in picture pixels
   int windowH_ = 0;
-  int zoom_ = 1;
+  // Not at 1:1: the view and picture size the texture was sampled for.
+  bool scaled_ = false;
+  ViewPort sampledPort_;
+  int sampledW_ = 0, sampledH_ = 0;
   std::vector<uint8_t> sampled_;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 inline RgbImage ShapesPicture(int w = 64, int h = 48) {
   RgbImage img(w, h);

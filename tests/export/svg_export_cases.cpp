@@ -9,7 +9,7 @@
 #include "brushes/BrushSettings.h"
 #include "paint/Random.h"
 #include "canvas/Canvas.h"
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
 #include "paintly/PaintlyEngine.h"

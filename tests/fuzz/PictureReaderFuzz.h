@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "document/PictureLimits.h"
-#include "document/RgbImage.h"
+#include "formats/PictureLimits.h"
+#include "formats/RgbImage.h"
 
 template <class Read, class Write>
 int FuzzPictureReader(const uint8_t* data, size_t size, Read read, Write write, bool lossless) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

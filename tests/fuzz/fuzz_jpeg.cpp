@@ -1,7 +1,7 @@
 // libFuzzer target for the JPEG reader: any bytes must be refused with a reason or give a
 // consistent picture; a small one must survive a JPEG write (lossy) and a second read at
 // its size.
-#include "document/Jpeg.h"
+#include "formats/Jpeg.h"
 #include "tests/fuzz/PictureReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

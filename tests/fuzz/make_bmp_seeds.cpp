@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 namespace {
 

@@ -1,13 +1,16 @@
 // gui_layout_check: builds the program's dialogs (unshown) and measures every label with
 // the toolkit's own fl_measure, as it will be drawn: no label may overlap another widget
 // or label, run out of its window, or be wider than the widget it sits in, and every
-// choice item must fit its choice. Also checks that alert text wraps to kAlertWidth.
+// choice item must fit its choice; every slider's value must fit its value box, and above
+// the default font size slider labels and values must be larger than at it. Also checks
+// that alert text wraps to kAlertWidth.
 // VELMORANT_FONT_SIZE=<n> sets the toolkit's normal font size first, as in the program.
 // Needs an X display. Prints each fault; exit status 1 when there is one.
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -105,6 +108,26 @@ void CheckWindow(const char* title, Fl_Window* window) {
       // A light button's lamp takes about a label height on the left.
       const int room = w->w() - Fl::box_dw(w->box()) - (dynamic_cast<Fl_Light_Button*>(w) ? w->labelsize() + 8 : 0);
       if (tw > room) Fault(where, "the label is " + std::to_string(tw) + " wide, room for " + std::to_string(room));
+    }
+    if (Fl_Value_Slider* slider = dynamic_cast<Fl_Value_Slider*>(w)) {
+      // The toolkit draws the value in a box 35 wide beside a horizontal slider, and
+      // across the top of a vertical one.
+      const bool horizontal = slider->type() == FL_HOR_NICE_SLIDER || slider->type() == FL_HOR_SLIDER ||
+                              slider->type() == FL_HOR_FILL_SLIDER;
+      const int room = (horizontal ? 35 : slider->w()) - Fl::box_dw(slider->box());
+      fl_font(slider->textfont(), slider->textsize());
+      for (double v : {slider->minimum(), slider->maximum(), (slider->minimum() + slider->maximum()) / 2}) {
+        char text[128];
+        slider->value(v);
+        slider->format(text);
+        int tw = 0, th = 0;
+        fl_measure(text, tw, th, 0);
+        if (tw > room)
+          Fault(where, std::string("the value ") + text + " is " + std::to_string(tw) + " wide, room for " +
+                           std::to_string(room));
+      }
+      if (FL_NORMAL_SIZE > 14 && (slider->labelsize() <= 12 || slider->textsize() <= 10))
+        Fault(where, "the slider's text keeps the default size at font size " + std::to_string(FL_NORMAL_SIZE));
     }
     if (Fl_Choice* choice = dynamic_cast<Fl_Choice*>(w)) {
       fl_font(choice->textfont(), choice->textsize());

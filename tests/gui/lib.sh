@@ -12,6 +12,7 @@ XVFB_PID=""
 APP_PID=""
 APP_STATUS=""
 FAILED=0
+STATUS_H=22  # the status line under the views, at the default font size
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 
@@ -79,6 +80,20 @@ wait_app_exit() {
   APP_PID=""
   return 0
 }
+
+# answer_question KEY: the question about an unsaved painting ("Unsaved Painting") is up;
+# KEY answers it (alt+s Save, alt+d Discard, Escape Cancel) and it goes away.
+answer_question() {
+  local q
+  q=$(timeout 20 xdotool search --sync --onlyvisible --name '^Unsaved Painting$' 2>/dev/null | head -n1)
+  [ -n "$q" ] || fail "no question about the unsaved painting"
+  xdotool mousemove --window "$q" 30 30 2>/dev/null
+  xdotool key --window "$q" "$1" 2>/dev/null
+  poll 10 is_gone "$q" || fail "the question did not go away with $1"
+}
+
+# True while no question about an unsaved painting is up.
+no_question() { ! xdotool search --onlyvisible --name '^Unsaved Painting$' >/dev/null 2>&1; }
 
 # Window geometry into WX WY WW WH.
 geometry() {
@@ -160,6 +175,20 @@ choose_file() {
   poll 10 is_gone "$c" || fail "the \"$1\" chooser did not close"
 }
 
+# type_slowly TITLE TEXT: into the chooser TITLE, TEXT typed as a person types it, 50 to
+# 150 ms a key (the pointer over the chooser: with no window manager keys follow it).
+type_slowly() {
+  local c i pattern="^${1//\?/\\?}\$" text=$2
+  c=$(timeout 40 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+  [ -n "$c" ] || fail "the \"$1\" chooser did not open"
+  xdotool mousemove --window "$c" 100 100 2>/dev/null
+  for ((i = 0; i < ${#text}; i++)); do
+    xdotool type --delay 0 -- "${text:i:1}" 2>/dev/null
+    sleep "$(printf '0.%03d' $((50 + RANDOM % 101)))"
+  done
+  CHOOSER=$c
+}
+
 # A new top-level not in BEFORE that a window manager would manage: no menu pop-up, no
 # tooltip (both are override-redirect windows).
 new_managed_toplevel() {
@@ -239,7 +268,13 @@ open_chooser() {
 load_picture() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" "$1"
-  poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25)) || fail "the window did not fit the ${2}x${3} picture"
+  load_picture_shown "$@"
+}
+
+# load_picture_shown NAME W H [REFERENCE.bmp]: the second half of load_picture, once the
+# file is chosen (and any question answered).
+load_picture_shown() {
+  poll 10 has_size "$MAIN" $((2 * $2)) $(($3 + 25 + STATUS_H)) || fail "the window did not fit the ${2}x${3} picture"
   view_origins "$2"
   expect_screen 10 "the source view shows $1" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/${4:-$1}"
 }

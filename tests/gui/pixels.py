@@ -22,6 +22,12 @@ and checks pixels. Every check prints what it found and exits 1 when it fails.
   pixels.py shot-view SHOT.xwd X Y W H FILE.bmp LEFT TOP ZOOM STEP
       every STEP-th screen pixel (X + i, Y + j) of the W x H region shows picture pixel
       (LEFT + i * ZOOM, TOP + j * ZOOM) (top-down), or grey where that lies past the picture
+  pixels.py shot-zoomed SHOT.xwd X Y W H FILE.bmp SCROLLX SCROLLY NUM DEN STEP
+      like shot-view at a zoom of NUM window pixels to DEN picture pixels, the zoomed picture
+      scrolled by (SCROLLX, SCROLLY) window pixels: screen pixel (X + i, Y + j) shows picture
+      pixel (floor((SCROLLX + i) * DEN / NUM), floor((SCROLLY + j) * DEN / NUM))
+  pixels.py bmp-gap FILE.bmp X0 X1 Y R
+      some column between X0 and X1 has no paint within R rows of row Y (top-down)
   pixels.py bmp-dabs FILE.bmp SOURCE.bmp X,Y...
       the painted (non-black) pixels are exactly the listed ones (top-down), each in the
       colour of the same SOURCE pixel
@@ -243,6 +249,32 @@ def shot_view(shot, x0, y0, w, h, bmp, left, top, zoom, step):
                     bad, total, first)
 
 
+def shot_zoomed(shot, x0, y0, w, h, bmp, sx, sy, num, den, step):
+    s, pic = Shot(shot), FastBmp(bmp)
+    bad, total, first = 0, 0, None
+    for j in sorted(set(list(range(0, h, step)) + [h - 1])):
+        for i in sorted(set(list(range(0, w, step)) + [w - 1])):
+            px, py = (sx + i) * den // num, (sy + j) * den // num
+            want = pic.pixel(px, py) if px < pic.w and py < pic.h else None
+            got = s.pixel(x0 + i, y0 + j)
+            total += 1
+            if (want is not None and got != want) or (want is None and abs(got[0] - GREY[0]) > 2):
+                bad += 1
+                if first is None:
+                    first = "window (%d, %d): screen %s, picture (%d, %d) %s" % (i, j, got, px, py, want)
+    report_mismatch("view at (%d, %d) shows %s scrolled (%d, %d) at %d:%d" % (x0, y0, bmp, sx, sy, num, den),
+                    bad, total, first)
+
+
+def bmp_gap(path, x0, x1, y, r):
+    pic = FastBmp(path)
+    for x in range(x0 + 1, x1):
+        if all(pic.pixel(x, yy) == (0, 0, 0) for yy in range(max(0, y - r), min(pic.h, y + r + 1))):
+            print("ok: column %d of %s has no paint near row %d" % (x, path, y))
+            return
+    fail("%s is painted in every column from %d to %d near row %d" % (path, x0, x1, y))
+
+
 def bmp_dabs(path, source, points):
     pic, src = FastBmp(path), FastBmp(source)
     if (pic.w, pic.h) != (src.w, src.h):
@@ -454,6 +486,10 @@ def main(argv):
         shot_near_bmp(a[0], int(a[1]), int(a[2]), a[3], int(a[4]))
     elif cmd == "shot-view":
         shot_view(a[0], *ints(a[1:5]), a[5], *ints(a[6:10]))
+    elif cmd == "shot-zoomed":
+        shot_zoomed(a[0], *ints(a[1:5]), a[5], *ints(a[6:11]))
+    elif cmd == "bmp-gap":
+        bmp_gap(a[0], *ints(a[1:5]))
     elif cmd == "bmp-dabs":
         bmp_dabs(a[0], a[1], [tuple(int(v) for v in p.split(",")) for p in a[2:]])
     elif cmd == "shot-solid":

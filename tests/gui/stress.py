@@ -38,6 +38,9 @@ import pixels  # noqa: E402  (the shared BMP and XWD helpers of the GUI tests)
 
 SCREEN_W, SCREEN_H = 1600, 1200
 MENU_H = 25
+STATUS_H = 22  # the status line under the views
+# The question before an unsaved painting is lost; the driver lets the painting go.
+QUESTION = "Unsaved Painting"
 # A corner no window reaches: a click there closes a menu without picking anything.
 EMPTY_SPOT = (SCREEN_W - 3, SCREEN_H - 3)
 # Pictures at most this large get "&Paint" and "&Run", so rendering does not dominate.
@@ -93,6 +96,8 @@ class Win:
             return "own"
         if self.name in ("Open File?", "Save File?"):
             return "chooser"
+        if self.name == QUESTION:
+            return "question"
         if not self.name and not self.cls:
             return "popup"  # menus, choice lists, tooltips
         return "message"  # alerts, the About box, anything else
@@ -419,6 +424,7 @@ class Stress:
         self.xvfb = self.proc = None
         self.log_file = None
         self.picture = None  # (w, h) of the loaded picture, as the window shows it
+        self.last_saved = "save.bmp"  # what "Save Image..." proposes
         self.index = 0
         self.counts = {}
         self.titles = None
@@ -536,7 +542,7 @@ class Stress:
     def canvas(self):
         """Screen rectangle of the canvas: the left half under the menu bar."""
         m = self.main()
-        return m.x, m.y + MENU_H, max(1, m.w // 2), max(1, m.h - MENU_H)
+        return m.x, m.y + MENU_H, max(1, m.w // 2), max(1, m.h - MENU_H - STATUS_H)
 
     def at(self, p):
         zone, fx, fy = p
@@ -586,7 +592,11 @@ class Stress:
             w = strays[-1]  # the top one: a modal window takes input before those under it
             first_seen.setdefault(w.id, time.time())
             age = time.time() - first_seen[w.id]
-            if w.kind == "chooser" and age > 0.05:
+            if w.kind == "question" and age > 0.05:
+                self.pointer_over(w, 0.1, 0.5)
+                xdo("key", "--window", w.id, "alt+d")
+                self.log("   discarded the painting %r" % w)
+            elif w.kind == "chooser" and age > 0.05:
                 self.pointer_over(w, 0.3, 0.3)
                 xdo("key", "--window", w.id, "Escape")
                 self.log("   dismissed chooser %r" % w)
@@ -653,6 +663,26 @@ class Stress:
             self.hang_report("the \"%s\" chooser did not close" % title)
         return True
 
+    def answer_question(self, before, seconds=3):
+        """A new picture over a painting changed since it was saved asks first: Discard.
+        Waits until the question came and went, or the load showed (an alert, a new
+        size), or a moment passed (a picture of the same size shows nothing new)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            q = next((w for w in self.windows() if w.kind == "question"), None)
+            if q:
+                self.pointer_over(q, 0.1, 0.5)
+                xdo("key", "--window", q.id, "alt+d")
+                self.log("   discarded the painting")
+                self.wait(10, lambda: not any(w.id == q.id for w in self.windows()))
+                return
+            if self.stderr_text()[self.stderr_seen:] or any(w.kind == "message" for w in self.windows()):
+                return
+            m = self.main()
+            if (m.w, m.h) != (before.w, before.h):
+                return
+            time.sleep(0.03)
+
     def expect_alert(self, text, seconds=10):
         """An alert saying TEXT (also on stderr); dismissed with Return."""
         got = self.wait(seconds, lambda: text in self.stderr_text()[self.stderr_seen:])
@@ -666,7 +696,7 @@ class Stress:
 
     def show_picture_check(self, w, h, name):
         """The window fits the picture and the source view shows it."""
-        if not self.wait(30, lambda: (lambda m: m.w == 2 * w and m.h == h + MENU_H)(self.main())):
+        if not self.wait(30, lambda: (lambda m: m.w == 2 * w and m.h == h + MENU_H + STATUS_H)(self.main())):
             m = self.main()
             raise Failure("after loading %s (%dx%d) the window is %dx%d" % (name, w, h, m.w, m.h))
         if w * h > SMALL_AREA or name is None:
@@ -688,11 +718,11 @@ class Stress:
         the window has the picture's size: a resized one shows part of it, or more)."""
         w, h = self.picture
         m = self.main()
-        if w * h > SMALL_AREA or (m.w, m.h) != (2 * w, h + MENU_H):
+        if w * h > SMALL_AREA or (m.w, m.h) != (2 * w, h + MENU_H + STATUS_H):
             return
-        # "Zoom Out" picked from the Display menu shows every second pixel or fewer: back
-        # to 1:1 first (each step at 1:1 does nothing).
-        self.main_keys("ctrl+plus", "ctrl+plus", "ctrl+plus")
+        # A zoom picked from the Display menu shows the painting larger or smaller: back
+        # to 1:1 first ("Actual Size").
+        self.main_keys("ctrl+1")
         if not self.wait(10, lambda: self.screen_shows(self.main().x, self.main().y + MENU_H, name), 0.2):
             raise Failure("the canvas does not show the painting just saved as %s" % name)
 
@@ -736,6 +766,8 @@ class Stress:
             return self.stolen(key)
         if a["how"] == "cancel":
             return
+        if key == "l":
+            self.answer_question(m)
         if a["how"] == "broken":
             self.expect_alert("Can't load")
             m = self.main()
@@ -774,7 +806,7 @@ class Stress:
         self.load("a", a)
 
     def do_save(self, a):
-        target = "save.bmp" if a["how"] == "proposed" else a["file"]
+        target = self.last_saved if a["how"] == "proposed" else a["file"]
         if target != "fifo.bmp" and os.path.exists(self.path(target)):
             os.remove(self.path(target))
         self.new_stderr()
@@ -797,6 +829,7 @@ class Stress:
         leftovers = [n for n in os.listdir(self.scratch) if n.startswith(target + ".")]
         if leftovers:
             raise Failure("saving left temporary files: %s" % leftovers)
+        self.last_saved = target
         self.canvas_check(target)
 
     def do_show_dialog(self, a):
@@ -1069,7 +1102,7 @@ class Stress:
     def do_resize(self, a):
         """What a window manager does when the user drags the main window's border."""
         m = self.main()
-        w, h = 2 + int(a["size"][0] * 1000), MENU_H + 1 + int(a["size"][1] * 500)
+        w, h = 2 + int(a["size"][0] * 1000), MENU_H + STATUS_H + 1 + int(a["size"][1] * 500)
         xdo("windowsize", m.id, w, h)
         if not self.wait(5, lambda: (lambda v: (v.w, v.h) == (w, h))(self.main())):
             m = self.main()

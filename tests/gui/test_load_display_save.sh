@@ -23,7 +23,7 @@ refused_load() {
 start_x
 start_app
 
-check "the main window is 600 x 300" has_size "$MAIN" 600 300
+check "the main window is 600 x 300 and the status line" has_size "$MAIN" 600 $((300 + STATUS_H))
 
 # Saving before any picture: the program says there is nothing to save and writes nothing.
 before=$(toplevels)
@@ -38,15 +38,15 @@ click "$MAIN" 100 100
 
 keys "$MAIN" alt+l
 choose_file "Open File?" pic.bmp
-poll 10 has_size "$MAIN" 240 115 || fail "the main window is ${WW}x${WH} after the load, not 240x115"
-log "ok: the main window is 240 x 115 after loading a 120 x 90 picture"
+poll 10 has_size "$MAIN" 240 $((115 + STATUS_H)) || fail "the main window is ${WW}x${WH} after the load, not 240x$((115 + STATUS_H))"
+log "ok: the main window is 240 x 115 and the status line after loading a 120 x 90 picture"
 view_origins 120
 expect_screen 10 "the source view shows the picture, top-left anchored" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 expect_screen 10 "the canvas is black" shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0
 
 # A file that is no BMP: the alert, then everything as it was.
 refused_load junk.bmp "Can't load bitmap file"
-check "the window keeps its size after a failed load" has_size "$MAIN" 240 115
+check "the window keeps its size after a failed load" has_size "$MAIN" 240 $((115 + STATUS_H))
 expect_screen 10 "the source view still shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
 # Alt+e belongs to "Load Edge Image..." (the File menu comes first), so the Display menu

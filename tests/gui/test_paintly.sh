@@ -72,7 +72,11 @@ open_chooser alt+s "Save File?"
 choose_file "Save File?" late.svg
 expect_alert "$before" "Can't save SVG file"
 check "nothing is saved as SVG after brush work" not test -e "$SCRATCH/late.svg"
-quit_app
+# The stroke is in no file: quitting asks first, and Discard lets it go.
+keys "$MAIN" alt+q
+answer_question alt+d
+wait_app_exit 10 || fail "the program did not end after Discard"
+check "the program ended with status 0" test "$APP_STATUS" = 0
 
 "$BATCH" "$SCRATCH/pic.bmp" "$SCRATCH/batch.bmp" --style expressionist --seed "$SEED" >"$SCRATCH/batch.txt" 2>&1 ||
   { cat "$SCRATCH/batch.txt"; fail "velmorant-batch failed"; }

@@ -1,8 +1,8 @@
 # Real photos: PNG and JPEG through the chooser, a picture file dropped on the window
 # (XDND, as a file manager sends it), and a 3000 x 2000 picture on the 1600 x 1200 screen:
 # the window fits, the wheel scrolls both views together, zoom shows every second pixel
-# and refuses mouse painting, and one-pixel "Points" dabs land on exactly the pixel under
-# the pointer in exactly its colour, before and after scrolling.
+# out and squares in, and one-pixel "Points" dabs land on exactly the pixel under the
+# pointer in exactly its colour, before and after scrolling, at 1:1 and at 1:2.
 # Usage: bash test_photos.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
@@ -24,7 +24,7 @@ start_app
 load_picture pic.png 120 90 pic.bmp
 open_chooser alt+l "Open File?"
 choose_file "Open File?" photo.jpg
-poll 10 has_size "$MAIN" 128 73 || fail "the window did not fit the 64x48 JPEG"
+poll 10 has_size "$MAIN" 128 $((73 + STATUS_H)) || fail "the window did not fit the 64x48 JPEG"
 view_origins 64
 expect_screen 10 "the source view shows the JPEG as decoded" \
   shot-near-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/photo-decoded.bmp" 3
@@ -34,12 +34,13 @@ expect_screen 10 "the source view shows the JPEG as decoded" \
 geometry "$MAIN"
 "$DROP" "$MAIN" $((WX + 40)) $((WY + 40)) "file://$SCRATCH/drop%20me%2B1.png"$'\r\n' ||
   fail "the drop was not accepted"
-poll 10 has_size "$MAIN" 200 95 || fail "the window did not fit the dropped 100x70 picture"
+poll 10 has_size "$MAIN" 200 $((95 + STATUS_H)) || fail "the window did not fit the dropped 100x70 picture"
 view_origins 100
 expect_screen 10 "the source view shows the dropped picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/dropped.bmp"
 
 # 3. A picture larger than the screen: the window fills the screen and no more; each view
-# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 = 1159 high (16: the scrollbars).
+# is (1600 - 16) / 2 = 792 wide and 1200 - 25 - 16 - 22 = 1137 high (16: the scrollbars,
+# 22: the status line).
 load_big() {
   open_chooser alt+l "Open File?"
   choose_file "Open File?" big.bmp
@@ -49,14 +50,14 @@ load_big() {
   view_origins 792
 }
 load_big
-VW=792 VH=1159
+VW=792 VH=$((1159 - STATUS_H))
 expect_screen 20 "the source view shows the picture's top-left" \
   shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
 
 open_dialog b "Brush Dialog"
 # Down on the canvas, away from everything the test looks at.
-xdotool windowmove "$DIALOG" 300 800 2>/dev/null
-poll 5 at_position "$DIALOG" 300 800 || fail "the Brush Dialog could not be moved aside"
+xdotool windowmove "$DIALOG" 200 800 2>/dev/null
+poll 5 at_position "$DIALOG" 200 800 || fail "the Brush Dialog could not be moved aside"
 # "Size" 1 (from 10): focus the slider through its value box, then down to its least.
 click "$DIALOG" 25 90
 xdotool key --window "$DIALOG" $(printf 'Left %.0s' $(seq 12)) 2>/dev/null
@@ -100,25 +101,44 @@ save_painting two.bmp
 check "after scrolling the dab lands on picture pixel (231, 167) exactly, in its colour" \
   "$PY" "$PIXELS" bmp-dabs "$SCRATCH/two.bmp" "$SCRATCH/big.bmp" 250,200 231,167
 
-# Zoom out to 1:2: the views show every second pixel (the whole height fits, so the top
-# goes back to 0); a press paints nothing; zoom in is 1:1 again where it was.
+# Zoom out through 1:1.5 to 1:2, the picture point at the top-left kept (at 1:2 the whole
+# height fits, so the top goes back to 0): the views show two pixels of three, then every
+# second pixel, and a press paints the one picture pixel under the pointer, as at 1:1.
+keys "$MAIN" ctrl+minus
+expect_screen 10 "at 1:1.5 the source view shows two pixels of every three" \
+  shot-zoomed "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 133 80 2 3 7
 keys "$MAIN" ctrl+minus
 expect_screen 10 "at 1:2 the source view shows every second pixel" \
   shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 200 0 2 7
 expect_screen 10 "at 1:2 the canvas shows the first dab at half the distance" \
   shot-view $((CANVAS_X + 25)) $((CANVAS_Y + 100)) 1 1 "$SCRATCH/big.bmp" 250 200 1 1
-canvas_move 300 300
-xdotool mousedown 1 mouseup 1 2>/dev/null
-poll 10 grep -q "Painting works at zoom 1:1 only." "$SCRATCH/stdout.txt" || fail "no word that painting needs 1:1"
-keys "$MAIN" ctrl+minus ctrl+minus ctrl+minus
-expect_screen 10 "1:8 is the farthest out" \
-  shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 8 5
-keys "$MAIN" ctrl+plus ctrl+plus ctrl+plus
-expect_screen 10 "zoomed in again to 1:1" \
-  shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
+dab 300 300
 save_painting three.bmp
-check "the press while zoomed out painted nothing" \
-  "$PY" "$PIXELS" bmp-dabs "$SCRATCH/three.bmp" "$SCRATCH/big.bmp" 250,200 231,167
+check "at 1:2 the dab lands on picture pixel (800, 600) under the pointer, one pixel, in its colour" \
+  "$PY" "$PIXELS" bmp-dabs "$SCRATCH/three.bmp" "$SCRATCH/big.bmp" 250,200 231,167 800,600
+# At 1:4 and beyond the picture fits the views: the bars go and the views share the window.
+keys "$MAIN" ctrl+minus ctrl+minus ctrl+minus ctrl+minus
+view_origins 800
+expect_screen 10 "1:8 after 1:3, 1:4 and 1:6, without scrollbars" \
+  shot-view "$SOURCE_X" "$SOURCE_Y" 800 1175 "$SCRATCH/big.bmp" 0 0 8 5
+keys "$MAIN" ctrl+1
+view_origins 792
+expect_screen 10 "\"Actual Size\" is 1:1 again" \
+  shot-view "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 0 0 1 7
+
+# Zoomed in about the first dab, 2:1 then 3:1: the canvas shows the saved painting with
+# every picture pixel a square, the dab a 3 x 3 square under the pointer.
+canvas_move 250 200
+xdotool keydown ctrl click 4 keyup ctrl 2>/dev/null
+expect_screen 10 "at 2:1 the source view shows each pixel as a 2 x 2 square" \
+  shot-zoomed "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 251 201 2 1 7
+xdotool keydown ctrl click 4 keyup ctrl 2>/dev/null
+expect_screen 10 "at 3:1 the source view shows each pixel as a 3 x 3 square" \
+  shot-zoomed "$SOURCE_X" "$SOURCE_Y" $VW $VH "$SCRATCH/big.bmp" 502 402 3 1 7
+expect_screen 10 "at 3:1 the canvas shows the painting (above the Brush Dialog)" \
+  shot-zoomed "$CANVAS_X" "$CANVAS_Y" $VW 700 "$SCRATCH/three.bmp" 502 402 3 1 7
+expect_screen 10 "at 3:1 the dab is a 3 x 3 square under the pointer" \
+  shot-zoomed $((CANVAS_X + 240)) $((CANVAS_Y + 190)) 20 20 "$SCRATCH/three.bmp" 742 592 3 1 1
 
 keys "$MAIN" alt+q
 wait_app_exit 10 || fail "the program did not end after Alt+q"

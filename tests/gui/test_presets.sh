@@ -46,6 +46,19 @@ check "the loaded preset paints what velmorant-batch paints from it" "$PY" "$PIX
 "$BATCH" pic.bmp expressionist.bmp --style expressionist --seed "$SEED" >batch.txt 2>&1 || fail "velmorant-batch failed"
 check "the preset changed the painting" not "$PY" "$PIXELS" bmp-equal gui.bmp expressionist.bmp
 
+# A full path typed at a person's speed over the proposed "preset.toml" gets exactly that
+# file, the same preset as one saved under the proposed name.
+mkdir -p "$SCRATCH/presets dir"
+open_dialog p "Paintly Dialog"
+click "$DIALOG" "$SAVE_X" "$BUTTONS_Y"
+choose_file "Save Preset?" ""
+poll 10 test -s preset.toml || fail "\"Save Preset...\" wrote no preset.toml"
+click "$DIALOG" "$SAVE_X" "$BUTTONS_Y"
+type_slowly "Save Preset?" "$SCRATCH/presets dir/typed.toml"
+xdotool key Return 2>/dev/null
+poll 10 is_gone "$CHOOSER" || fail "the \"Save Preset?\" chooser did not close"
+check "the typed path gets exactly that preset" poll 10 cmp -s "presets dir/typed.toml" preset.toml
+
 keys "$MAIN" alt+q
 wait_app_exit 10 || fail "the program did not end after Alt+q"
 log "PASS"

@@ -15,7 +15,7 @@ start_app
 
 open_chooser ctrl+o "Open File?"
 choose_file "Open File?" pic.bmp
-poll 10 has_size "$MAIN" 240 115 || fail "Ctrl+O did not load the picture"
+poll 10 has_size "$MAIN" 240 $((115 + STATUS_H)) || fail "Ctrl+O did not load the picture"
 check "the title names the picture" test "$(xdotool getwindowname "$MAIN")" = "Velmorant - pic.bmp"
 
 rm -f "$SCRATCH/saved.bmp"

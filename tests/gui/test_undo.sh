@@ -59,8 +59,12 @@ xdotool key u 2>/dev/null
 poll 5 no_menu_open || fail "the Edit menu did not close after u"
 expect_screen 10 "\"&Undo\" from the menu shows the stroke again" shot-vs-bmp "$CANVAS_X" "$CANVAS_Y" "$SCRATCH/stroke.bmp"
 
-# A new picture forgets the history: Ctrl+Z then changes nothing.
-load_picture pic.bmp 120 90
+# A new picture forgets the history: Ctrl+Z then changes nothing. The undo from the menu
+# changed the painting since its last save, so the load asks first: Discard.
+open_chooser alt+l "Open File?"
+choose_file "Open File?" pic.bmp
+answer_question alt+d
+load_picture_shown pic.bmp 120 90
 keys "$MAIN" ctrl+z
 save_painting after-load.bmp
 check "Ctrl+Z after a new load leaves the painting black" "$PY" "$PIXELS" bmp-solid "$SCRATCH/after-load.bmp" 0 0 0

@@ -13,7 +13,7 @@
 #include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -23,7 +23,7 @@ class CanvasFixture : public ::testing::Test {
 
   // Loads `picture` as the source image and makes a black canvas of its size.
   void Load(const RgbImage& picture) {
-    ASSERT_EQ(document.SetSourceImage(picture, settings.edgeThreshold), 1);
+    ASSERT_TRUE(document.SetSourceImage(picture, settings.edgeThreshold));
     std::string error;
     ASSERT_TRUE(canvas.Create(picture.width, picture.height, &error)) << error;
   }

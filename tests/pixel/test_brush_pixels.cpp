@@ -147,7 +147,7 @@ TEST_F(BrushPixelTest, EdgeClippingStopsTheRightHalfOnTheEdge) {
   Load(SolidPicture(40, 10, {255, 0, 0}));
   RgbImage edges(40, 10);
   for (int y = 0; y < 10; ++y) std::fill(edges.at(23, y), edges.at(23, y) + 3, 255);
-  ASSERT_EQ(document.SetEdgeImage(edges), 1);
+  ASSERT_TRUE(document.SetEdgeImage(edges));
   settings.size = 20;
   Dab(kLines, 20, 5, 20, 5);
   const std::set<Pixel> painted = Painted(Pixels());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brushes/BrushSettings.h"
@@ -76,6 +77,38 @@ TEST_F(PainterTest, AStrokeReachesThePaintingAtItsReleaseAsOneUndoStep) {
   ASSERT_TRUE(painter.Redo());
   EXPECT_EQ(document.painting, stroke);
   EXPECT_EQ(CanvasPixels(), stroke);
+}
+
+// The painted pixels of the painting (RgbImage layout, row 0 at the bottom).
+std::vector<std::pair<int, int>> PaintedPixels(const PaintDocument& doc) {
+  std::vector<std::pair<int, int>> painted;
+  for (int y = 0; y < doc.paintHeight; ++y)
+    for (int x = 0; x < doc.paintWidth; ++x) {
+      const uint8_t* p = &doc.painting[(static_cast<size_t>(y) * doc.paintWidth + x) * 3];
+      if (p[0] || p[1] || p[2]) painted.push_back({x, y});
+    }
+  return painted;
+}
+
+TEST_F(PainterTest, SmoothStrokesFillTheGapBetweenEventsAndTheOldWayDabsOnceAnEvent) {
+  settings.size = 1;
+  brushes.Select(BrushKind::Points);
+  // A jump of 25 pixels in one move, then a release 4 pixels on: one-pixel dabs along
+  // the whole way, each pixel once.
+  painter.Stroke(Phase::kBegin, brushes, 5, 7);
+  painter.Stroke(Phase::kMove, brushes, 30, 7);
+  painter.Stroke(Phase::kEnd, brushes, 34, 7);
+  std::vector<std::pair<int, int>> want;
+  for (int x = 5; x <= 34; ++x) want.push_back({x, 7});
+  EXPECT_EQ(PaintedPixels(document), want);
+
+  // "Smooth Strokes" off: the press and the move dab, the release does not.
+  ASSERT_TRUE(painter.Undo());
+  settings.smoothStrokes = 0;
+  painter.Stroke(Phase::kBegin, brushes, 5, 7);
+  painter.Stroke(Phase::kMove, brushes, 30, 7);
+  painter.Stroke(Phase::kEnd, brushes, 34, 7);
+  EXPECT_EQ(PaintedPixels(document), (std::vector<std::pair<int, int>>{{5, 7}, {30, 7}}));
 }
 
 TEST_F(PainterTest, APaintlyRunPaintsWhatTheEngineAlonePaints) {

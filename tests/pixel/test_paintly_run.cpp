@@ -244,7 +244,7 @@ TEST_F(PaintlyRun, ClipLineStrokeStopsAtAnEdge) {
   Load(picture);
   RgbImage edges(40, 40, 0);
   for (int x = 0; x < 40; ++x) edges.at(x, 20)[0] = edges.at(x, 20)[1] = edges.at(x, 20)[2] = 255;
-  ASSERT_EQ(document.SetEdgeImage(edges), 1);
+  ASSERT_TRUE(document.SetEdgeImage(edges));
   PaintlyParams p = Preset(PaintlyStyle::Velmorant);
   p.strokeType = StrokeKind::ClipLine;
   PaintlyEngine engine;

@@ -42,7 +42,6 @@ inline Fields FieldsOf(const BrushSettings& b) {
           {"sizeRandom", b.sizeRandom},
           {"colorRandom", b.colorRandom},
           {"anotherGradient", b.anotherGradient},
-          {"colorJitter", b.colorJitter},
           {"sizeJitter", b.sizeJitter},
           {"lineWidthJitter", b.lineWidthJitter},
           {"edgeThreshold", b.edgeThreshold},
@@ -53,7 +52,8 @@ inline Fields FieldsOf(const BrushSettings& b) {
           {"lineAngle", b.lineAngle},
           {"alpha", b.alpha},
           {"directionX", b.directionX},
-          {"directionY", b.directionY}};
+          {"directionY", b.directionY},
+          {"smoothStrokes", b.smoothStrokes}};
 }
 
 // The fields of `after` that differ from `before`, with their new values.
@@ -110,6 +110,7 @@ inline const std::vector<RowCase>& BrushRowCases() {
       {"spacing", "9", {{"spacingX", 9}, {"spacingY", 9}}},
       {"size-rand", "off", {{"sizeRandom", 0}}},
       {"color-rand", "off", {{"colorRandom", 0}}},
+      {"smooth-strokes", "off", {{"smoothStrokes", 0}}},
       {"edge-threshold", "321", {{"edgeThreshold", 321}}},
   };
   return cases;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +139,24 @@ TEST(Bmp, WritesPaddedRowsAndReadsThemBack) {
     ASSERT_TRUE(ReadBytes(file, back, &reason)) << reason;
     ExpectSame(img, back);
   }
+}
+
+TEST(Bmp, SizeIsCheckedAgainstTheLimitBeforeThePixelsAreRead) {
+  // The limit is inclusive: 6 x 5 passes a 30-pixel limit and fails a 29-pixel one.
+  const std::string file = Written(Pattern(6, 5));
+  PictureLimits limits;
+  limits.maxPixels = 30;
+  RgbImage img;
+  std::string reason;
+  std::istringstream fits(file);
+  EXPECT_TRUE(ReadBMP(fits, img, &reason, limits)) << reason;
+  limits.maxPixels = 29;
+  RgbImage untouched;
+  std::istringstream over(file);
+  EXPECT_FALSE(ReadBMP(over, untouched, &reason, limits));
+  EXPECT_NE(reason.find("6 x 5 pixels, and this computer's memory allows at most 29 pixels"), std::string::npos)
+      << reason;
+  EXPECT_TRUE(untouched.empty());
 }
 
 TEST(Bmp, OnePixelFileHasExactHeader) {

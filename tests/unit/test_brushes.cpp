@@ -14,7 +14,7 @@
 #include "brushes/BrushTable.h"
 #include "brushes/DabMath.h"
 #include "document/PaintDocument.h"
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 #include "paint/Random.h"
 #include "tests/common/RecordingSurface.h"
 
@@ -51,7 +51,7 @@ RgbImage VerticalBoundary(int w, int h, int boundary) {
 class BrushTest : public ::testing::Test {
  protected:
   void SetUp() override { SeedRandom(12345); }
-  void Load(const RgbImage& picture) { ASSERT_EQ(document.SetSourceImage(picture, settings.edgeThreshold), 1); }
+  void Load(const RgbImage& picture) { ASSERT_TRUE(document.SetSourceImage(picture, settings.edgeThreshold)); }
   Brush& Use(int index) {
     brushes.Select(static_cast<BrushKind>(index));
     return brushes.Current();
@@ -348,7 +348,7 @@ TEST_F(BrushTest, AnotherGradientIsUsedOnlyWhileAnotherImageIsLoaded) {
 
   RgbImage horizontal(40, 40);  // black below row 20, white from there: gradient along +y
   for (int y = 20; y < 40; ++y) std::fill(horizontal.at(0, y), horizontal.at(0, y) + 40 * 3, 255);
-  ASSERT_EQ(document.SetAnotherImage(horizontal), 1);
+  ASSERT_TRUE(document.SetAnotherImage(horizontal));
   surface.Clear();
   Dab(kLines, 10, 19, 10, 19);  // (-gy, gx) = (-1, 0)
   ExpectSegment(surface.lines[0], {15, 19, 5, 19}, "another gradient");
@@ -430,7 +430,7 @@ class EdgeClippingTest : public BrushTest {
     Load(CoordinatePicture(30, 10));
     RgbImage edges(30, 10);
     for (int y = 0; y < 10; ++y) std::fill(edges.at(13, y), edges.at(13, y) + 3, 255);
-    ASSERT_EQ(document.SetEdgeImage(edges), 1);
+    ASSERT_TRUE(document.SetEdgeImage(edges));
     settings.edgeClipping = 1;
   }
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/ExifOrientation.h"
+#include "formats/ExifOrientation.h"
 
 namespace {
 

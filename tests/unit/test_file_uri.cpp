@@ -1,12 +1,10 @@
-// Dropped files: URI lists as file managers send them, turned into paths; and the
-// choosers' filter text built from the one pattern table.
+// Dropped files: URI lists as file managers send them, turned into paths.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "document/FileUri.h"
-#include "document/PicturePatterns.h"
+#include "formats/FileUri.h"
 
 namespace {
 struct UriCase {
@@ -40,8 +38,4 @@ TEST(PathsFromUriList, DecodesFileUrisAndSkipsTheRest) {
   }
 }
 
-TEST(ChooserPatterns, AllPicturesFirstThenEachKind) {
-  EXPECT_EQ(ChooserPatterns(),
-            "Pictures (*.{bmp,png,jpg,jpeg})\tBMP (*.bmp)\tPNG (*.png)\tJPEG (*.{jpg,jpeg})");
-}
 }  // namespace

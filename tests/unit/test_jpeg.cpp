@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Jpeg.h"
+#include "formats/Jpeg.h"
 #include "tests/common/PictureMakers.h"
 
 using namespace picture_makers;
@@ -242,6 +242,12 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   const std::string perComponent = MakeJpeg(OneScanPerComponent());
   cases.push_back({"one scan a component, cut before the last",
                    perComponent.substr(0, perComponent.rfind("\xFF\xDA")), "truncated"});
+  JpegRecipe arithmetic = Smooth(40, 24);
+  arithmetic.arithmetic = true;
+  const std::string arith = MakeJpeg(arithmetic);
+  cases.push_back({"arithmetic coding, cut in the middle of the scan", arith.substr(0, arith.size() * 3 / 4), "truncated"});
+  // Its decoder reads past the data without a word, so a lost end marker cannot be forgiven.
+  cases.push_back({"arithmetic coding, end marker missing", arith.substr(0, arith.size() - 2), "truncated"});
   std::string marker = good;
   marker.replace((sos + good.size()) / 2, 2, "\xFF\xD9");  // an end marker in the middle of the scan
   cases.push_back({"a marker in the middle of the scan", marker, "the file is damaged: its image data is corrupt",

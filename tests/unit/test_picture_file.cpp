@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "brushes/BrushSettings.h"
-#include "document/Bmp.h"
-#include "document/Jpeg.h"
+#include "formats/Bmp.h"
+#include "formats/Jpeg.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
-#include "document/Png.h"
+#include "formats/PictureFile.h"
+#include "formats/Png.h"
 #include "tests/common/DocumentTestHelpers.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +54,10 @@ RgbImage Halves(int w, int h) {
   return img;
 }
 
-std::string Encoded(PictureFormat format, const RgbImage& img) {
+// The picture in the format of this name ("PNG").
+std::string Encoded(const char* format, const RgbImage& img) {
   std::ostringstream out;
-  EXPECT_TRUE(WritePicture(out, format, img.width, img.height, img.pixels.data()));
+  EXPECT_TRUE(WritePicture(out, *PictureFormatNamed(format), img.width, img.height, img.pixels.data()));
   return out.str();
 }
 
@@ -98,15 +99,14 @@ TEST_F(PictureFiles, FormatComesFromTheBytesNotTheName) {
   const RgbImage img = Halves(16, 16);
   struct Kind {
     const char* name;
-    PictureFormat format;
     int tolerance;
   };
-  const Kind kinds[] = {{"BMP", PictureFormat::kBmp, 0}, {"PNG", PictureFormat::kPng, 0}, {"JPEG", PictureFormat::kJpeg, 6}};
+  const Kind kinds[] = {{"BMP", 0}, {"PNG", 0}, {"JPEG", 6}};
   for (const Kind& k : kinds)
     for (const char* name : {"picture.bmp", "picture.png", "picture.jpg", "picture", "picture.txt"}) {
       SCOPED_TRACE(std::string(k.name) + " bytes in " + name);
       const fs::path path = dir_ / name;
-      WriteBytes(path, Encoded(k.format, img));
+      WriteBytes(path, Encoded(k.name, img));
       RgbImage back;
       std::string reason;
       ASSERT_TRUE(ReadPictureFile(path.string(), back, &reason)) << reason;
@@ -196,7 +196,7 @@ TEST_F(PictureFiles, RefusesWhatItCannotWriteBeforeCreatingAFile) {
 TEST(PictureDecoders, NeverPrintAnything) {
   // The libraries' own handlers print warnings and errors to stderr; ours must not.
   RgbImage img(64, 32, 90);
-  const std::string png = Encoded(PictureFormat::kPng, img), jpeg = Encoded(PictureFormat::kJpeg, img);
+  const std::string png = Encoded("PNG", img), jpeg = Encoded("JPEG", img);
   std::string crc = png;
   crc[png.find("IDAT") + 6] ^= 0x5A;
   std::string marker = jpeg;
@@ -288,7 +288,7 @@ TEST_P(SafeSave, TheDocumentSavesAndReportsFailuresAsForBmp) {
   PaintDocument document;
   RecordingHost host;
   document.SetHost(&host);
-  ASSERT_EQ(document.SetSourceImage(Halves(200, 150), settings.edgeThreshold), 1);
+  ASSERT_TRUE(document.SetSourceImage(Halves(200, 150), settings.edgeThreshold));
   document.painting = Halves(200, 150).pixels;
 
   const fs::path target = Target();
@@ -356,22 +356,22 @@ TEST_F(PictureFiles, TheDocumentLoadsEveryFormatAndKeepsItsAlertText) {
   RecordingHost host;
   document.SetHost(&host);
   const RgbImage img = Halves(24, 16);
-  for (PictureFormat format : {PictureFormat::kPng, PictureFormat::kJpeg, PictureFormat::kBmp}) {
+  for (const std::string format : {"PNG", "JPEG", "BMP"}) {
     const fs::path path = dir_ / "source";
-    WriteBytes(path, Encoded(format, img));
-    ASSERT_EQ(document.LoadImage(path.string(), settings.edgeThreshold), 1);
+    WriteBytes(path, Encoded(format.c_str(), img));
+    ASSERT_TRUE(document.LoadImage(path.string(), settings.edgeThreshold));
     RgbImage loaded(24, 16);
     loaded.pixels = document.sourceImage;
-    EXPECT_TRUE(CloseTo(loaded, img, format == PictureFormat::kJpeg ? 6 : 0));
-    EXPECT_EQ(document.LoadAnotherImage(path.string()), 1);
-    EXPECT_EQ(document.LoadEdgeImage(path.string()), 1);
+    EXPECT_TRUE(CloseTo(loaded, img, format == "JPEG" ? 6 : 0));
+    EXPECT_TRUE(document.LoadAnotherImage(path.string()));
+    EXPECT_TRUE(document.LoadEdgeImage(path.string()));
   }
   EXPECT_TRUE(host.alerts.empty());
 
   // A refusal names the file and the reason under the old heading, and keeps the picture.
   const fs::path cut = dir_ / "cut.jpg";
   WriteBytes(cut, "\xFF\xD8\xFF");
-  EXPECT_EQ(document.LoadImage(cut.string(), settings.edgeThreshold), 0);
+  EXPECT_FALSE(document.LoadImage(cut.string(), settings.edgeThreshold));
   ASSERT_EQ(host.alerts.size(), 1u);
   EXPECT_EQ(host.alerts[0], "Can't load bitmap file\n\n" + cut.string() + ": the file is truncated");
   EXPECT_EQ(document.width, 24);
@@ -382,25 +382,25 @@ TEST_F(PictureFiles, TheDocumentLoadsASlightlyDamagedFileAndKeepsItsWarning) {
   PaintDocument document;
   RecordingHost host;
   document.SetHost(&host);
-  const std::string whole = Encoded(PictureFormat::kJpeg, Halves(24, 16));
+  const std::string whole = Encoded("JPEG", Halves(24, 16));
   const fs::path noEnd = dir_ / "no-end.jpg", sound = dir_ / "sound.jpg";
   WriteBytes(noEnd, whole.substr(0, whole.size() - 2));
   WriteBytes(sound, whole);
 
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(document.LoadImage(noEnd.string(), settings.edgeThreshold), 1);
+  ASSERT_TRUE(document.LoadImage(noEnd.string(), settings.edgeThreshold));
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(host.alerts.empty());
   EXPECT_EQ(document.loadWarning, "the JPEG file lacks its end marker (EOI), but its image data is complete");
   EXPECT_EQ(printed, "velmorant: warning: " + noEnd.string() + ": " + document.loadWarning + "\n");
 
   // Each load speaks for itself: a sound file, or one refused, leaves no warning behind.
-  ASSERT_EQ(document.LoadAnotherImage(sound.string()), 1);
+  ASSERT_TRUE(document.LoadAnotherImage(sound.string()));
   EXPECT_EQ(document.loadWarning, "");
-  ASSERT_EQ(document.LoadEdgeImage(noEnd.string()), 1);
+  ASSERT_TRUE(document.LoadEdgeImage(noEnd.string()));
   EXPECT_NE(document.loadWarning, "");
-  const std::string small = Encoded(PictureFormat::kJpeg, Halves(8, 8));
+  const std::string small = Encoded("JPEG", Halves(8, 8));
   WriteBytes(noEnd, small.substr(0, small.size() - 2));
-  EXPECT_EQ(document.LoadEdgeImage(noEnd.string()), 0);  // of another size
+  EXPECT_FALSE(document.LoadEdgeImage(noEnd.string()));  // of another size
   EXPECT_EQ(document.loadWarning, "");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Png.h"
+#include "formats/Png.h"
 #include "tests/common/PictureMakers.h"
 
 using namespace picture_makers;

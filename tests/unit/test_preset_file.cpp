@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -165,6 +166,31 @@ TEST_F(PresetFile, AFailedWriteLeavesNoTemporaryFile) {
   ::rmdir(Path("taken").c_str());
   EXPECT_FALSE(WritePreset(Path("no/such/p.toml"), kPaintlyPresetTitle, PaintlyParamTable(), PaintlyParams(), error));
   EXPECT_EQ(error, "cannot write " + Path("no/such/p.toml") + ": No such file or directory");
+}
+
+// Presets are saved by the writer pictures use, so the cases it learnt to handle hold here
+// too: a pipe nobody reads is refused at once, not waited on; a device is written into, never
+// replaced by a renamed file; a symbolic link keeps pointing at the file it names.
+TEST_F(PresetFile, WritingIntoAPipeADeviceOrThroughALinkKeepsEachAsItIs) {
+  std::string error;
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(WritePreset(Path("pipe"), kPaintlyPresetTitle, PaintlyParamTable(), PaintlyParams(), error));
+  EXPECT_EQ(error, "cannot write " + Path("pipe") + ": no program is reading from this pipe");
+
+  ASSERT_TRUE(WritePreset("/dev/null", kPaintlyPresetTitle, PaintlyParamTable(), PaintlyParams(), error)) << error;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null was replaced";
+
+  const std::string target = Write("target.toml", "old");
+  ASSERT_EQ(::symlink(target.c_str(), Path("link.toml").c_str()), 0);
+  ASSERT_TRUE(WritePreset(Path("link.toml"), kPaintlyPresetTitle, PaintlyParamTable(), PaintlyParams(), error)) << error;
+  ASSERT_EQ(::lstat(Path("link.toml").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(target).rfind("# Velmorant", 0), 0u);
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"link.toml", "pipe", "target.toml"}));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class SaveFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     document.SetHost(&host);
-    ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold), 1);
+    ASSERT_TRUE(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold));
   }
   void ExpectCantSave(const std::string& target, const char* reason) {
     std::string why;

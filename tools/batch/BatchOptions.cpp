@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/PictureFormats.h"
 #include "paintly/PaintlyStyle.h"
 #include "settings/PresetFile.h"
 
@@ -104,15 +105,32 @@ struct Options {
   RowOptions<BrushSettings> brushRows;
   std::vector<CLI::Option*> paintlyOnly, brushOnly, videoOnly;
   std::vector<std::string> files;
+  std::string shard;
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
 
+std::string Joined(const std::vector<std::string>& words, const char* separator) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : separator) + w;
+  return text;
+}
+
+// ".bmp (or no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG"
+std::string OutputNamesHelp() {
+  std::string text = PictureExtensions();
+  const size_t first = text.find(',');  // the first row is also written for a name without an extension
+  text.insert(first == std::string::npos ? text.size() : first, " (or no extension)");
+  for (const PictureFormat& f : PictureFormats())
+    if (f.strokes) text += ", or ." + f.extensions.front() + " for the Paintly strokes as " + f.name;
+  return text;
+}
+
 void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.files_ = app.add_option("files", o.files,
-                            "IN OUT: the source picture (BMP, PNG or JPEG) and where to write the painting: .bmp (or "
-                            "no extension), .png, .jpg or .jpeg, or .svg for the Paintly strokes as SVG; or a "
-                            "video and .mp4, .webm or .mkv (see Videos). With "
-                            "--out-dir: any number of inputs, - for names read from standard input, one a line")
+                            "IN OUT: the source picture (" + ReadableFormatNames() +
+                                ") and where to write the painting: " + OutputNamesHelp() +
+                                "; or a video and .mp4, .webm or .mkv (see Videos). With --out-dir: any number of inputs, - for names read from standard input, one "
+                                "a line")
                   ->type_name("IN OUT | IN...");
 
   const char* many = "Many pictures and time-lapses";
@@ -120,9 +138,18 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
       ->type_name("DIR")
       ->group(many);
   o.formatOption = app.add_option("--format", run.format, "Format of the --out-dir paintings (default png)")
-                       ->check(CLI::IsMember({"png", "jpg", "bmp", "svg"}))
-                       ->type_name("png|jpg|bmp|svg")
+                       ->check(CLI::IsMember(OutputFormatChoices()))
+                       ->type_name(Joined(OutputFormatChoices(), "|"))
                        ->group(many);
+  app.add_option("--shard", o.shard,
+                 "Paint only shard K (from 0) of N of the inputs in byte order, each seeded by its place in the whole "
+                 "list: N tasks paint what one run over the sorted list paints. Needs --seed")
+      ->type_name("K/N")
+      ->group(many);
+  app.add_flag("--skip-existing", run.skipExisting,
+               "Pass over inputs whose output is already there (outputs are written whole or not at all), so a "
+               "task run again finishes the rest")
+      ->group(many);
   app.add_option("--frames", run.framesDir,
                  "Write numbered PNG frames of the canvas while it paints into this folder (one subfolder per input "
                  "with --out-dir); the last frame is the finished painting")
@@ -210,7 +237,24 @@ BatchParse Fail(int code, const std::string& message) {
   return r;
 }
 
+// "K/N" with 0 <= K < N; an empty string when it is one.
+std::string ParseShard(const std::string& text, int& k, int& n) {
+  const auto whole = [](const std::string& digits, int& v) {
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = std::stoi(digits);
+    return true;
+  };
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n))
+    return "--shard " + text + ": expected K/N, shard K of N, such as 0/4";
+  if (n < 1) return "--shard " + text + ": N must be at least 1";
+  if (k >= n) return "--shard " + text + ": K counts from 0, so it must be below N (0 to " + std::to_string(n - 1) + ")";
+  return {};
+}
+
 }  // namespace
+
+bool IsSvgName(const std::string& path) { return IsStrokesName(path); }
 
 bool IsVideoOutputName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -221,17 +265,8 @@ bool IsVideoOutputName(const std::string& path) {
   return ext == "mp4" || ext == "webm" || ext == "mkv";
 }
 
-bool IsSvgName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "svg";
-}
-
 BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
-  CLI::App app("Paints a BMP, PNG or JPEG picture with Paintly or the automatic brush pass, without a window.", kProgram);
+  CLI::App app("Paints a " + ReadableFormatNames() + " picture with Paintly or the automatic brush pass, without a window.", kProgram);
   Options o;
   Define(app, o, run);
   try {
@@ -261,6 +296,13 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   } else {
     if (!o.savePreset.empty()) return Fail(kUsageError, "--save-preset paints nothing: it cannot be used with --out-dir");
     run.inputs = o.files;
+  }
+  if (!o.shard.empty()) {
+    if (run.outDir.empty()) return Fail(kUsageError, "--shard is for --out-dir: it shares out a list of inputs");
+    const std::string bad = ParseShard(o.shard, run.shard, run.shards);
+    if (!bad.empty()) return Fail(kUsageError, bad);
+    if (!o.seedOption->count())
+      return Fail(kUsageError, "--shard needs --seed: every shard must seed its files as one run would");
   }
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
   run.video = run.outDir.empty() && o.savePreset.empty() && IsVideoOutputName(run.out);

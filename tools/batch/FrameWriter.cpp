@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
-#include "document/PictureFile.h"
+#include "formats/Fail.h"
+#include "formats/PictureFile.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +34,8 @@ std::string FrameWriter::FrameName(int number) {
 bool FrameWriter::Open(std::string* reason) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
-  if (ec || !fs::is_directory(dir_)) {
-    if (reason) *reason = "cannot make the frames folder " + dir_ + ": " + (ec ? ec.message() : "not a folder");
-    return false;
-  }
+  if (ec || !fs::is_directory(dir_))
+    return Fail(reason, "cannot make the frames folder " + dir_ + ": " + (ec ? ec.message() : "not a folder"));
   return true;
 }
 
@@ -58,6 +57,5 @@ bool FrameWriter::Finish(int width, int height, const uint8_t* painting, std::st
     if (FrameNumber(it->path().filename().string()) > plan_.frames()) stale.push_back(it->path());
   for (const fs::path& path : stale) fs::remove(path, ec);
   if (error_.empty()) return true;
-  if (reason) *reason = error_;
-  return false;
+  return Fail(reason, error_);
 }

@@ -6,7 +6,9 @@
 
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/Fail.h"
+#include "formats/PictureFile.h"
+#include "formats/PictureFormats.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
 #include "tools/batch/FrameWriter.h"
@@ -21,11 +23,6 @@ void PrintStats(const PaintlyStats& stats) {
   std::fprintf(stderr, "total %.1f ms\n", stats.totalSeconds * 1e3);
 }
 
-bool Fail(std::string* message, const std::string& text) {
-  if (message) *message = text;
-  return false;
-}
-
 }  // namespace
 
 bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,
@@ -33,8 +30,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   const bool svgOut = Painter::SavesStrokes(job.out);
   RgbImage picture;
   std::string reason;
-  PictureFormat outputFormat;
-  if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
+  if (!svgOut && !PictureFormatForName(job.out, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
   std::string warning;
   if (!ReadPictureFile(job.in, picture, &reason, &warning)) return Fail(message, "cannot read " + job.in + ": " + reason);
@@ -57,12 +53,13 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     frames = std::make_unique<FrameWriter>(job.framesDir, run.frameEvery);
     if (!frames->Open(&reason)) return Fail(message, reason);
   }
+  const auto stopped = [&job] { return job.stop && *job.stop != 0; };
   RunCallback callback;
-  if (progress || frames)
+  if (progress || frames || job.stop)
     callback = [&](const RunProgress& p) {
       if (frames && !p.layerDone) frames->AfterStroke(painter.canvas());
       if (progress) progress(p);
-      return false;
+      return stopped();
     };
 
   if (job.seedGiven)
@@ -88,6 +85,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   }
   // The canvas's memory goes before the output is encoded.
   painter.canvas().Destroy();
+  if (stopped()) return Fail(message, "stopped before " + job.out + " was written");
 
   std::string frameError;
   const bool framesSaved = !frames || frames->Finish(doc.width, doc.height, doc.painting.data(), &frameError);

@@ -1,4 +1,4 @@
-#include "document/Png.h"
+#include "formats/Png.h"
 
 #include <png.h>
 
@@ -10,14 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Fail.h"
+
 namespace {
 
 constexpr size_t kSignatureSize = 8;
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 // Everything that must outlive a longjmp out of libpng lives here, in the caller's frame:
 // the functions that call setjmp hold no object with a destructor.

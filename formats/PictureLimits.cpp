@@ -1,4 +1,4 @@
-#include "document/PictureLimits.h"
+#include "formats/PictureLimits.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+
+#include "formats/Fail.h"
 
 namespace {
 
@@ -45,17 +47,11 @@ const PictureLimits& DefaultPictureLimits() {
 }
 
 bool CheckPictureSize(int64_t width, int64_t height, const PictureLimits& limits, std::string* reason) {
-  if (width <= 0 || height <= 0) {
-    if (reason) *reason = "the picture has no pixels";
-    return false;
-  }
+  if (width <= 0 || height <= 0) return Fail(reason, "the picture has no pixels");
   // Sides come from 32-bit header fields, so the product cannot overflow.
   if (width * height <= limits.maxPixels) return true;
-  if (reason) {
-    const int64_t side = static_cast<int64_t>(std::sqrt(static_cast<double>(limits.maxPixels)));
-    *reason = "the picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-              " pixels, and this computer's memory allows at most " + std::to_string(limits.maxPixels) +
-              " pixels (about " + std::to_string(side) + " x " + std::to_string(side) + ")";
-  }
-  return false;
+  const int64_t side = static_cast<int64_t>(std::sqrt(static_cast<double>(limits.maxPixels)));
+  return Fail(reason, "the picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels, and this computer's memory allows at most " + std::to_string(limits.maxPixels) +
+                          " pixels (about " + std::to_string(side) + " x " + std::to_string(side) + ")");
 }

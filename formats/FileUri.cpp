@@ -1,4 +1,4 @@
-#include "document/FileUri.h"
+#include "formats/FileUri.h"
 
 #include <sstream>
 

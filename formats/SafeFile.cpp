@@ -1,4 +1,4 @@
-#include "document/SafeFile.h"
+#include "formats/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "formats/Fail.h"
 
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
+namespace {
 
 // An ostream sink on a file descriptor that remembers the first write error.
 class FdWriteBuf : public std::streambuf {
@@ -128,7 +125,8 @@ bool WriteWholeOrNothing(const std::string& requested, const std::function<bool(
   const mode_t mode = ModeFor(path);
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Fail(reason, "cannot create " + temp + ": " + std::strerror(errno));
+  // The user named the target, not the temporary file: a missing or read-only folder is told as theirs.
+  if (fd < 0) return Fail(reason, "cannot write " + requested + ": " + std::strerror(errno));
 
   int error = WriteToFd(fd, write);
   if (!error && ::fchmod(fd, mode) != 0) error = errno;

@@ -14,8 +14,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "document/PictureLimits.h"
-#include "document/RgbImage.h"
+#include "formats/PictureLimits.h"
+#include "formats/RgbImage.h"
 
 bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason,
              const PictureLimits& limits = DefaultPictureLimits(), std::string* warning = nullptr);

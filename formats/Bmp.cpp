@@ -1,4 +1,4 @@
-#include "document/Bmp.h"
+#include "formats/Bmp.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/SafeFile.h"
+#include "formats/Fail.h"
+#include "formats/PictureFile.h"
+#include "formats/PictureFormats.h"
+#include "formats/SafeFile.h"
 
 namespace {
 
@@ -18,11 +21,6 @@ constexpr int kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr int64_t kMaxSide = 65535;
 // Keeps every pixel offset 3 * (y * w + x) inside an int for the code that indexes pictures.
 constexpr int64_t kMaxPixelBytes = INT_MAX;
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -72,7 +70,7 @@ void FlipRows(uint8_t* data, int width, int rows) {
 
 }  // namespace
 
-bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason) {
+bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits, std::string*) {
   uint8_t h[kHeadersSize];
   if (!in.read(reinterpret_cast<char*>(h), kHeadersSize))
     return Fail(reason, "the file is too short to be a BMP file");
@@ -98,6 +96,7 @@ bool ReadBMP(std::istream& in, RgbImage& out, std::string* reason) {
   if (width > kMaxSide || height > kMaxSide || 3 * width * height > kMaxPixelBytes)
     return Fail(reason, "the picture is too large (" + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels)");
+  if (!CheckPictureSize(width, height, limits, reason)) return false;
   if (offBits < kFileHeaderSize + static_cast<int64_t>(infoSize))
     return Fail(reason, "the pixel data overlaps the headers");
 
@@ -174,10 +173,11 @@ bool WriteBMP(std::ostream& out, int width, int height, const uint8_t* rgb) {
   return static_cast<bool>(out);
 }
 
+bool BmpFits(int width, int height, std::string* reason) {
+  if (FileRowBytes(width) * height + kHeadersSize <= UINT32_MAX) return true;
+  return Fail(reason, "the picture is too large for a BMP file");
+}
+
 bool WriteBMPFile(const std::string& path, int width, int height, const uint8_t* rgb, std::string* reason) {
-  if (width <= 0 || height <= 0 || !rgb) return Fail(reason, "there is no picture to save");
-  if (FileRowBytes(width) * height + kHeadersSize > UINT32_MAX)
-    return Fail(reason, "the picture is too large for a BMP file");
-  return WriteWholeOrNothing(
-      path, [&](std::ostream& out) { return WriteBMP(out, width, height, rgb); }, reason);
+  return WritePictureFileAs(path, *PictureFormatNamed("BMP"), width, height, rgb, reason);
 }

@@ -1,4 +1,4 @@
-#include "document/Jpeg.h"
+#include "formats/Jpeg.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstddef>
@@ -14,14 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/ExifOrientation.h"
+#include "formats/ExifOrientation.h"
+#include "formats/Fail.h"
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 // Real progressive files have a few dozen scans; thousands only make decoding slow.
 constexpr int kMaxScans = 500;
@@ -79,9 +75,12 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 // Whether every component got all of its data. Only asked when the file ended without its
-// end marker: a file cut between two scans decodes without a complaint, but lacks colours
+// end marker (Huffman decoders warn of a scan cut short; OnMessage refuses that): a file cut between two scans decodes without a complaint, but lacks colours
 // (a missing component's scan) or detail (a progressive file's later scans).
 bool ScansComplete(j_decompress_ptr cinfo, unsigned scannedComponents) {
+  // The arithmetic decoder reads zeros past the data without a word, cut or not: only its
+  // end marker vouches for it.
+  if (cinfo->arith_code) return false;
   if (cinfo->progressive_mode) {
     for (int c = 0; c < cinfo->num_components; ++c)
       for (int k = 0; k < DCTSIZE2; ++k)
@@ -339,6 +338,12 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const Pictur
   if (warning)
     *warning = session.atEnd ? "the JPEG file lacks its end marker (EOI), but its image data is complete" : "";
   return true;
+}
+
+bool JpegFits(int width, int height, std::string* reason) {
+  if (width <= kJpegMaxSide && height <= kJpegMaxSide) return true;
+  return Fail(reason, "the picture is too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) +
+                          " pixels a side)");
 }
 
 bool WriteJPEG(std::ostream& out, int width, int height, const uint8_t* rgb, int quality) {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 int ExifOrientation(const uint8_t* app1, size_t size);
 

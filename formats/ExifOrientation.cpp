@@ -1,4 +1,4 @@
-#include "document/ExifOrientation.h"
+#include "formats/ExifOrientation.h"
 
 #include <cstring>
 

@@ -4,8 +4,9 @@
 // are refused. The size in the frame header is checked against the limits before any pixel
 // buffer exists. Damaged data (a cut in the middle of the scan or between scans, bad codes,
 // too many scans) is refused with a reason in plain words (libjpeg's own after it), never
-// shown half-decoded; libjpeg never prints and never exits. A file whose scans are complete
-// but whose final end marker is missing is read, with a *warning (empty otherwise).
+// shown half-decoded; libjpeg never prints and never exits. A Huffman-coded file whose scans
+// are complete but whose final end marker is missing is read, with a *warning (empty
+// otherwise); arithmetic coding cannot tell complete from cut, so it needs its end marker.
 // Writing gives a baseline YCbCr file without chroma subsampling at the given quality.
 #pragma once
 
@@ -13,8 +14,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "document/PictureLimits.h"
-#include "document/RgbImage.h"
+#include "formats/PictureLimits.h"
+#include "formats/RgbImage.h"
 
 constexpr int kJpegQuality = 92;
 constexpr int kJpegMaxSide = 65500;  // the format's own limit
@@ -23,3 +24,5 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason,
               const PictureLimits& limits = DefaultPictureLimits(), std::string* warning = nullptr);
 
 bool WriteJPEG(std::ostream& out, int width, int height, const uint8_t* rgb, int quality = kJpegQuality);
+// False, with a reason, for a side longer than kJpegMaxSide.
+bool JpegFits(int width, int height, std::string* reason);

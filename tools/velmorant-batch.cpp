@@ -27,6 +27,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "analysis/ParallelRows.h"
 #include "canvas/LargePages.h"
@@ -128,13 +129,13 @@ int PaintMany(const BatchRun& run) {
 // IN reads as a video (numbered pictures, or a file that is no picture) and OUT names
 // neither a picture nor an SVG.
 bool LooksLikeVideo(const std::string& in, const std::string& out) {
-  if (IsSvgName(out) || PictureFormatForName(out, nullptr)) return false;
+  if (OutputFormatOfName(out)) return false;
   std::error_code ec;
   if (std::filesystem::is_directory(in, ec) || (!std::filesystem::exists(in, ec) && IsFramePattern(in))) return true;
   std::ifstream file(in, std::ios::binary);
-  uint8_t head[8] = {0};
-  file.read(reinterpret_cast<char*>(head), sizeof head);
-  return file.gcount() > 0 && !SniffPictureFormat(head, static_cast<size_t>(file.gcount()));
+  std::vector<uint8_t> head(PictureSignatureBytes());
+  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  return file.gcount() > 0 && !SniffPictureFormat(head.data(), static_cast<size_t>(file.gcount()));
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ bool Fail(std::string* reason, std::string text) {
 }
 
 bool IsPictureName(const std::string& name) {
-  std::string ext = fs::path(name).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+  return !FileExtension(name).empty() && PictureFormatForName(name, nullptr) != nullptr;
 }
 
 struct Numbered {

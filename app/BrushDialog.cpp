@@ -44,7 +44,7 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   const int buttonX = std::max(345, 220 + toggleW + 10);
   const int buttonW = std::max(60, WidestLabel({"&Paint", "&Do it"}) + 16);
   const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20});
-  window_ = new Fl_Window(windowW, 300, "Brush Dialog");
+  window_ = new Fl_Window(windowW, 330, "Brush Dialog");
 
   brushChoice_ = new Fl_Choice(brushX, 10, brushW, 25, "&Brush");
   SetKindMenu(brushChoice_, kBrushKinds);
@@ -77,6 +77,9 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   doItButton_->callback(OnDoIt, this);
   doItButton_->tooltip("Make the edge image again with this threshold, and show it");
   edges->end();
+
+  // Below the rest, so every other widget keeps its place.
+  widgets_.Place("brush-relief", 10, 302, 300, 20);
 
   window_->end();
   const std::string unplaced = widgets_.Unplaced();

@@ -41,13 +41,19 @@ Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb
 
 PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTable(), ui.paintly) {
   const ParamTable<PaintlyParams>& table = PaintlyParamTable();
-  int horizontal = 0, vertical = 0;
+  int horizontal = 0, vertical = 0, surface = 0;
   for (const Param<PaintlyParams>& row : table) {
     if (row.type != ParamType::Number) continue;
-    ++(row.Has(kParamVertical) ? vertical : horizontal);
+    if (row.Has(kParamSurface))
+      ++surface;
+    else
+      ++(row.Has(kParamVertical) ? vertical : horizontal);
   }
   const int groupH = std::max(kRowStep * horizontal + 5, kGridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
+  // Paint as a surface gets its own group under the preset buttons, so the rest keeps its place.
+  const int surfaceY = buttonsY + 30;
+  const int surfaceH = kRowStep * surface + 5;
   // The top row and the preset buttons are as wide as their texts need at the user's
   // font size, so nothing overlaps or is cut off with a larger font.
   // At the default size this is the dialog's usual layout.
@@ -59,7 +65,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   const int runW = std::max(50, LabelWidth("&Run") + 16);
   const int presetW = std::max(100, WidestLabel({"Load Preset...", "Save Preset..."}) + 16);
   const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25});
-  window_ = new Fl_Window(windowW, buttonsY + 30, "Paintly Dialog");
+  window_ = new Fl_Window(windowW, surfaceY + surfaceH + 5, "Paintly Dialog");
 
   styleChoice_ = new Fl_Choice(styleX, 10, styleW, 20, "&Style");
   SetKindMenu(styleChoice_, kPaintlyStyles);
@@ -72,7 +78,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   params->box(FL_THIN_UP_FRAME);
   int h = 0, v = 0;
   for (const Param<PaintlyParams>& row : table) {
-    if (row.type != ParamType::Number) continue;
+    if (row.type != ParamType::Number || row.Has(kParamSurface)) continue;
     if (row.Has(kParamVertical)) {
       widgets_.Place(row, kColumnX + kColumnStep * (v % 3), kTop + kGridStep * (v / 3), 25, 85);
       ++v;
@@ -82,6 +88,18 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
     }
   }
   params->end();
+
+  Fl_Group* surfaceGroup = new Fl_Group(10, surfaceY, 380, surfaceH);
+  surfaceGroup->box(FL_THIN_UP_FRAME);
+  int s = 0;
+  for (const Param<PaintlyParams>& row : table) {
+    if (!row.Has(kParamSurface)) continue;
+    if (row.type == ParamType::Number)
+      widgets_.Place(row, 20, surfaceY + 5 + kRowStep * s++, 200, 20);
+    else
+      widgets_.Place(row, kColumnX - 10, surfaceY + 5, 90, 20);
+  }
+  surfaceGroup->end();
 
   loadButton_ = Button(180, buttonsY, presetW, 22, "Load Preset...", OnLoadPreset, this,
                        "Read every setting from a preset file; the style becomes Customize");

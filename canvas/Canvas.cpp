@@ -14,6 +14,7 @@
 #include "analysis/ParallelRows.h"
 #include "canvas/BandWorkers.h"
 #include "canvas/LineShape.h"
+#include "canvas/SurfaceFill.h"
 
 namespace {
 constexpr uint32_t kClearedDepth = 0xffffff;
@@ -93,6 +94,7 @@ void Canvas::Batch::Clear() {
   centres.clear();
   vertices.clear();
   rims.clear();
+  looks.clear();
   lastRim = Rim();
   primitives = 0;
   rowLow = std::numeric_limits<float>::infinity();
@@ -128,6 +130,7 @@ void Canvas::Destroy() {
   changed_ = PixelRect();
   std::vector<uint8_t>().swap(rgb_);
   std::vector<uint32_t>().swap(depth_);
+  std::vector<uint16_t>().swap(heights_);
   width_ = height_ = 0;
 }
 
@@ -203,6 +206,38 @@ void Canvas::ClearDepth() {
 }
 
 void Canvas::SetDepthTest(bool on) { depthTest_ = on; }
+
+const uint16_t* Canvas::heights() {
+  Sync();
+  return heights_.empty() ? nullptr : heights_.data();
+}
+
+void Canvas::ClearHeights() {
+  if (!valid()) return;
+  Sync();
+  heights_.assign(static_cast<size_t>(width_) * height_, 0);
+}
+
+void Canvas::DropHeights() {
+  Sync();
+  std::vector<uint16_t>().swap(heights_);
+}
+
+void Canvas::UploadHeights(const uint16_t* heights) {
+  if (!heights) {
+    DropHeights();
+    return;
+  }
+  if (!valid()) return;
+  Sync();
+  heights_.assign(heights, heights + static_cast<size_t>(width_) * height_);
+}
+
+void Canvas::SetLook(const PaintLook& look) {
+  look_ = look;
+  // A look with relief needs the field; making it waits for the filling threads.
+  if (look.relief > 0.0f && heights_.empty()) ClearHeights();
+}
 
 PixelRect Canvas::TakeChanged() {
   Sync();
@@ -320,8 +355,14 @@ Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
   if (!rim.finite) return nullptr;
 
   const uint8_t flags = kDisc | (closed ? 0 : kThroughCentre) | (depthTest_ ? kDepthTest : 0);
+  uint32_t look = 0;
+  if (!look_.Flat()) {
+    const PaintLook* last = batch.looks.empty() ? nullptr : &batch.looks.back();
+    if (!last || std::memcmp(last, &look_, sizeof look_) != 0) batch.looks.push_back(look_);
+    look = static_cast<uint32_t>(batch.looks.size());
+  }
   Run* run = batch.runs.empty() ? nullptr : &batch.runs.back();
-  if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count ||
+  if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count || run->look != look ||
       std::memcmp(&run->z, &z, sizeof z) != 0 || std::memcmp(run->rgba, color_, 4) != 0) {
     Run next;
     next.first = static_cast<uint32_t>(batch.centres.size() / 2);
@@ -336,6 +377,7 @@ Canvas::Run* Canvas::DiscRun(float z, const float* rimXY, int rimCount) {
     next.winding = rim.winding;
     std::copy(color_, color_ + 4, next.rgba);
     next.flags = flags;
+    next.look = look;
     batch.runs.push_back(next);
     run = &batch.runs.back();
   }
@@ -454,6 +496,10 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
     // vertices: a stroke, or a disc, outside the rows is passed over without polygons.
     if (Window(run.rowHigh) < rowBegin || Window(run.rowLow) > rowEnd) continue;
     p.depth = DepthPlane{WindowDepth(run.z), 0, 0};
+    if (run.look) {
+      FillLooked(batch, run, target, &xmin, &ymin, &xmax, &ymax);
+      continue;
+    }
     const bool throughCentre = (run.flags & kThroughCentre) != 0;
     const size_t count = run.rimCount + (throughCentre ? 1 : 0);
     if (scratch.size() < 2 * count) scratch.resize(2 * count);
@@ -487,6 +533,26 @@ void Canvas::FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* a
   if (xmin <= xmax)
     area->Add({ClampInt(std::floor(xmin) - 1, 0, width_), ClampInt(std::floor(ymin) - 1, 0, height_),
                ClampInt(std::ceil(xmax) + 1, 0, width_), ClampInt(std::ceil(ymax) + 1, 0, height_)});
+}
+
+void Canvas::FillLooked(const Batch& batch, const Run& run, const RasterTarget& target, double* xmin, double* ymin,
+                        double* xmax, double* ymax) {
+  SurfaceDiscs d;
+  d.centres = batch.centres.data() + 2 * static_cast<size_t>(run.first);
+  d.count = run.count;
+  // The rim's farthest reach is the circle's radius.
+  d.radius = std::max(std::max(run.rimXMax, -run.rimXMin), std::max(run.rimYMax, -run.rimYMin));
+  d.z = run.z;
+  std::copy(run.rgba, run.rgba + 4, d.rgba);
+  d.depth = QuantizeDepth(WindowDepth(run.z));
+  d.depthTest = (run.flags & kDepthTest) != 0;
+  d.look = batch.looks[run.look - 1];
+  const FilledBox box = FillSurfaceDiscs(target, heights_.empty() ? nullptr : heights_.data(), d);
+  if (box.x0 >= box.x1) return;
+  *xmin = std::min(*xmin, static_cast<double>(box.x0));
+  *ymin = std::min(*ymin, static_cast<double>(box.y0));
+  *xmax = std::max(*xmax, static_cast<double>(box.x1));
+  *ymax = std::max(*ymax, static_cast<double>(box.y1));
 }
 
 void Canvas::Flush() {

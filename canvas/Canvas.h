@@ -69,6 +69,15 @@ class Canvas : public PaintSurface {
   void ClearDepth();
   void SetDepthTest(bool on);
 
+  // Paint height (relief/HeightField.h) beside colour and depth, kept once a look with
+  // relief has been drawn; null while there is none. Drawn under the depth rule as colour.
+  const uint16_t* heights();
+  // All zero (made if missing), or none at all.
+  void ClearHeights();
+  void DropHeights();
+  // A saved field back onto the canvas (w x h values); null drops it.
+  void UploadHeights(const uint16_t* heights);
+
   // The part of the canvas changed since the last call (what a view must show anew).
   PixelRect TakeChanged();
 
@@ -83,6 +92,7 @@ class Canvas : public PaintSurface {
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override;
   void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) override;
   void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) override;
+  void SetLook(const PaintLook& look) override;
   void Flush() override;
 
  private:
@@ -109,6 +119,7 @@ class Canvas : public PaintSurface {
     double ymin = 0, ymax = 0;
     uint8_t rgba[4] = {0, 0, 0, 255};
     uint8_t flags = 0;  // kDepthTest | kDisc | kThroughCentre
+    uint32_t look = 0;  // discs: 1 + their look's place in the batch's looks; 0 flat
   };
   // The rim last added to a batch, so the discs of one stroke share it.
   struct Rim {
@@ -122,6 +133,7 @@ class Canvas : public PaintSurface {
     std::vector<float> centres;  // x, y of each disc
     std::vector<double> vertices;
     std::vector<float> rims;
+    std::vector<PaintLook> looks;
     Rim lastRim;
     size_t primitives = 0;
     // Roughly the rows reached, to judge whether waking the workers is worth it.
@@ -145,6 +157,9 @@ class Canvas : public PaintSurface {
   // Fills the batch's primitives into rows rowBegin .. rowEnd - 1, adding what it changed
   // to *area.
   void FillRows(const Batch& batch, int rowBegin, int rowEnd, PixelRect* area);
+  // A disc run with a look (SurfaceFill.h), into the target's rows, growing the bounds.
+  void FillLooked(const Batch& batch, const Run& run, const RasterTarget& target, double* xmin, double* ymin,
+                  double* xmax, double* ymax);
   // Flushes and waits until every queued primitive is in the pixels.
   void Sync();
   void WaitForBackground();
@@ -153,6 +168,8 @@ class Canvas : public PaintSurface {
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> rgb_;
   std::vector<uint32_t> depth_;
+  std::vector<uint16_t> heights_;
+  PaintLook look_;
   bool depthTest_ = false;
   float pointSize_ = 1.0f;
   float lineWidth_ = 1.0f;

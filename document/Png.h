@@ -5,7 +5,8 @@
 // in the file's own values (no gamma or colour profile is applied). The size in IHDR is
 // checked against the limits before any pixel buffer exists. A damaged file (bad signature,
 // CRC error in any chunk, too little image data, cut short) is refused with a reason and
-// leaves `out` untouched; libpng never prints. Writing gives an 8-bit RGB, non-interlaced file.
+// leaves `out` untouched; libpng never prints. Writing gives an 8-bit RGB, non-interlaced file,
+// or from 16-bit samples (a height map; rows bottom first as well) a 16-bit grey one.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,4 @@ bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason,
              const PictureLimits& limits = DefaultPictureLimits());
 
 bool WritePNG(std::ostream& out, int width, int height, const uint8_t* rgb);
+bool WritePNGGrey16(std::ostream& out, int width, int height, const uint16_t* grey);

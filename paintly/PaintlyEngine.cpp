@@ -13,6 +13,7 @@
 #include "paintly/StrokeColor.h"
 #include "paintly/StrokeRender.h"
 #include "paintly/StrokeTrace.h"
+#include "relief/HeightField.h"
 
 namespace {
 // Cells scanned ahead at a time: about kChunksPerLayer chunks a layer, within these
@@ -83,6 +84,11 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
 
   doc.painting.assign(bytes, 255);
   canvas.Upload(doc.painting.data());
+  if (p.relief > 0.0f)
+    canvas.ClearHeights();
+  else
+    canvas.DropHeights();
+  canvas.SetLook(PaintLook());  // a brush's look must not reach the strokes
   canvas.SetDepthTest(true);
   std::vector<uint8_t> blackEdges;
   const uint8_t* edges = doc.edgeImage.data();
@@ -121,6 +127,7 @@ bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canv
     if (stopped_) break;
   }
   canvas.SetDepthTest(false);
+  canvas.SetLook(PaintLook());
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;
   return true;
@@ -215,6 +222,18 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   }
 }
 
+void PaintlyEngine::SetLook(PaintSurface& s, float z) const {
+  const PaintlyParams& p = params_;
+  if (!(p.relief > 0.0f) && !p.softEdges) return;  // flat: the surface's default, never changed
+  PaintLook look;
+  look.softEdges = p.softEdges != 0;
+  look.relief = p.relief;
+  look.bristles = p.bristles;
+  // Later layers, and within a layer the nearer strokes, stand higher; relief scales it all.
+  look.level = static_cast<int>(PaintlyLevel(state_.layer, z) * std::min(1.0f, p.relief) + 0.5f);
+  s.SetLook(look);
+}
+
 bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
   return 2.0 * (cell.errorSum / cell.count) > params_.threshold;
 }
@@ -248,6 +267,7 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   const bool dabOnly = p.minStrokeLength == 0 && p.maxStrokeLength == 0;
   if (family == kDabbed || (family == kTraced && dabOnly)) {
     const float z = RandomUnit();
+    SetLook(s, z);
     placedKind_ = PaintlyStrokeKind::kDab;
     st.discs += DrawDab(s, x, y, z, radius, colour);
     return;
@@ -263,6 +283,7 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
     } else {
       count = TraceStroke(col, row, radius, im, p, points);
     }
+    if (count > 0) SetLook(s, points[0].z);
     placedKind_ = type == StrokeKind::BSpline && count >= 4 ? PaintlyStrokeKind::kBSpline : PaintlyStrokeKind::kDiscChain;
     if (type == StrokeKind::BSpline && count >= 4)
       st.discs += DrawBSplineStroke(s, count, points, radius, colour);

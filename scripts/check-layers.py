@@ -9,7 +9,7 @@ import sys
 # Lowest first. Folders of one layer must not include each other either.
 LAYERS = [
     ["settings", "paint", "analysis"],
-    ["document"],
+    ["document", "relief"],
     ["canvas"],
     ["brushes", "paintly"],
     ["export"],

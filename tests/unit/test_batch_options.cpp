@@ -111,7 +111,7 @@ TEST(BatchOptions, MisuseIsRefused) {
       {{"in.bmp", "out.bmp", "--brush", "points", "--preset", "p.toml"}, 2, "--preset is a Paintly option"},
       {{"--brush", "points", "--save-preset", "p.toml"}, 2, "--save-preset is a Paintly option"},
       {{"in.bmp", "out.bmp", "--style", "customize"}, 2,
-       "'customize' is not one of velmorant|expressionist|color-wash|pointillist"},
+       "'customize' is not one of velmorant|expressionist|color-wash|pointillist|impasto"},
       {{"in.bmp", "out.bmp", "--brush", "spray"}, 2, "'spray' is not one of points|lines|"},
       {{"in.bmp", "out.bmp", "--curvature", "1.5"}, 2, "--curvature: 1.5 is out of range; expected 0 to 1"},
       {{"in.bmp", "out.bmp", "--seed", "-1"}, 2, "-1 is out of range; expected 0 to 4294967295"},

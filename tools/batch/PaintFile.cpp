@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushTable.h"
 #include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
+#include "document/Png.h"
+#include "document/SafeFile.h"
 #include "export/SvgPainting.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyEngine.h"
@@ -27,6 +30,32 @@ void PrintStats(const PaintlyStats& stats) {
 bool Fail(std::string* message, const std::string& text) {
   if (message) *message = text;
   return false;
+}
+
+// The height and normal maps of the painted surface, when asked for.
+bool WriteMaps(const BatchRun& run, int w, int h, const uint16_t* heights, const LightSettings& light,
+               std::string* reason) {
+  const size_t n = static_cast<size_t>(w) * h;
+  std::vector<uint16_t> flat;
+  if (!heights) {
+    flat.assign(n, 0);
+    heights = flat.data();
+  }
+  if (!run.heightMap.empty()) {
+    std::vector<uint16_t> map(n);
+    HeightMap16(heights, w, h, light, map.data());
+    if (!WriteWholeOrNothing(run.heightMap, [&](std::ostream& out) { return WritePNGGrey16(out, w, h, map.data()); },
+                             reason))
+      return false;
+  }
+  if (!run.normalMap.empty()) {
+    std::vector<uint8_t> map(n * 3);
+    NormalMap(heights, w, h, light, map.data());
+    if (!WriteWholeOrNothing(run.normalMap, [&](std::ostream& out) { return WritePNG(out, w, h, map.data()); },
+                             reason))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,6 +98,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     SeedRandomFromClock();
 
   std::unique_ptr<SvgPainting> svg;
+  LightSettings light = LightOf(run.paintly, false);
   if (run.brushMode) {
     BrushSettings settings = run.brushSettings;  // the pass sets its autoPainting
     BrushTable brushes(doc, settings);
@@ -76,6 +106,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     canvas.Upload(doc.painting.data());
     const auto start = std::chrono::steady_clock::now();
     AutoPaint(doc, brushes, canvas, callback);
+    light.on = settings.relief > 0.0f;
     if (run.verbose)
       std::fprintf(stderr, "automatic pass %.1f ms\n",
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -90,7 +121,15 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     PaintlyStats stats;
     engine.Run(doc, paintly, canvas, callback, &stats);
     if (run.verbose) PrintStats(stats);
+    light.on = paintly.relief > 0.0f;
+    if (svg && light.on)
+      std::fprintf(stderr, "velmorant-batch: %s: the SVG's strokes are flat: relief and light are in pictures only\n",
+                   job.out.c_str());
   }
+  // The painting shown and saved is the lit one; the canvas keeps the unlit colour.
+  const uint16_t* heights = light.on ? canvas.heights() : nullptr;
+  if (heights) LightPicture(canvas.pixels(), heights, doc.width, doc.height, light, doc.painting.data());
+  if (!WriteMaps(run, doc.width, doc.height, heights, light, &reason)) return Fail(message, reason);
   canvas.Destroy();
 
   std::string frameError;

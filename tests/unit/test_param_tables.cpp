@@ -131,8 +131,8 @@ TEST(StylePresets, EveryStyleLoadsItsPreset) {
                             {"layerCount", 3}, {"r0Radius", 8},      {"radiusRatio", 0.5},   {"r0Level", 3},
                             {"jitterMode", 0}, {"jitterR", 0},       {"jitterG", 0},    {"jitterB", 0},
                             {"jitterH", 0},    {"jitterS", 0},       {"jitterV", 0},
-                            {"relief", 0},     {"lightAngle", 135},  {"lightHeight", 45},  {"shine", F(0.3)},
-                            {"bristles", 0.5}, {"canvasGrain", F(0.3)}, {"softEdges", 0}};
+                            {"relief", 0},     {"lightAngle", 135},  {"lightHeight", 45},  {"shine", 0.25},
+                            {"bristles", 0.5}, {"canvasGrain", 0.25}, {"softEdges", 0}};
   struct Case {
     PaintlyStyle style;
     Fields differences;  // from "Velmorant"

@@ -1,7 +1,5 @@
 #include "app/MainMenu.h"
 
-#include <cctype>
-
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl.H>
@@ -25,12 +23,6 @@ int ChosenValue(Fl_Widget* bar) { return static_cast<int>(static_cast<Fl_Menu_*>
 void OnLoadImage(Fl_Widget* w, void*) { MenuOf(w).LoadImage(); }
 void OnSaveImage(Fl_Widget* w, void*) { MenuOf(w).SaveImage(); }
 
-bool HasSvgExtension(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".svg";
-}
 void OnBrushes(Fl_Widget* w, void*) { MenuOf(w).ShowBrushDialog(); }
 void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
 void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
@@ -132,8 +124,12 @@ MainMenu::~MainMenu() {
   gShortcutMenu = nullptr;
 }
 
-void MainMenu::Undo() { ui_.paintView->Undo(); }
-void MainMenu::Redo() { ui_.paintView->Redo(); }
+void MainMenu::Undo() {
+  if (ui_.painter.Undo()) ui_.paintView->Refresh();
+}
+void MainMenu::Redo() {
+  if (ui_.painter.Redo()) ui_.paintView->Refresh();
+}
 
 void MainMenu::MarkRadio(Fl_Callback* callback, int value) {
   for (Fl_Menu_Item& item : kMainMenu) {
@@ -150,19 +146,16 @@ void MainMenu::MarkPicture(int showType) { MarkRadio(OnDisplay, showType); }
 void MainMenu::LoadImage() {
   PaintDocument& document = ui_.document();
   std::string path;
-  if (ChooseFile("Open File?", document.GetImageName(), path))
-    document.LoadImage(path, ui_.brush.edgeThreshold);
+  if (ChooseFile("Open File?", document.GetImageName(), path)) ui_.LoadPicture(path);
 }
 
 void MainMenu::SaveImage() {
   std::string path;
   if (!ChooseFile("Save File?", "save.bmp", path)) return;
-  if (!HasSvgExtension(path)) {
-    ui_.document().SaveImage(path);
-    return;
-  }
   std::string reason;
-  if (!ui_.paintView->SaveStrokesAsSvg(path, &reason)) ui_.Alert("Can't save SVG file\n\n" + path + ": " + reason);
+  if (ui_.painter.Save(path, &reason)) return;
+  const char* heading = Painter::SavesStrokes(path) ? "Can't save SVG file" : "Can't save bitmap file";
+  ui_.Alert(std::string(heading) + "\n\n" + path + ": " + reason);
 }
 
 void MainMenu::ShowBrushDialog() {
@@ -200,6 +193,7 @@ void MainMenu::ShowPicture(int showType) {
 
 void MainMenu::SetBufferMode(int mode) {
   ui_.bufferMode = mode;
+  ui_.paintView->SetWatchPainting(mode != 0);
   MarkRadio(OnBufferMode, mode);
 }
 

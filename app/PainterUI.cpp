@@ -28,7 +28,8 @@ void OnMainWindowClose(Fl_Widget*, void* ui) {
 }
 }  // namespace
 
-PainterUI::PainterUI(PaintDocument& document) : document_(document), brushes_(document, brush) {
+PainterUI::PainterUI(PaintDocument& document)
+    : painter(document), document_(document), brushes_(document, brush) {
   BuildMainWindow();
   brushDialog = std::make_unique<BrushDialog>(*this);
   paintlyDialog = std::make_unique<PaintlyDialog>(*this);
@@ -52,7 +53,7 @@ void PainterUI::BuildMainWindow() {
   progressBox_ = new RunProgressBox;
   mainWindow->end();
   paintView->SetHost(this);
-  paintView->SetDocument(&document_);
+  paintView->SetPainter(&painter, &brushes_);
   origView->SetDocument(&document_);
 }
 
@@ -80,14 +81,17 @@ void PainterUI::Quit() {
   paintlyDialog->Hide();
 }
 
-void PainterUI::MarkSource(int kind, int x, int y) {
+void PainterUI::StrokeDabbed(int kind, int x, int y) {
   origView->SetMarker(kind, x, y);
   origView->Refresh();
 }
 
-void PainterUI::SetSize(int n) { brushDialog->SetSize(n); }
+void PainterUI::DirectionDrawn(float x, float y, int length) {
+  brushDialog->SetDirection(x, y);
+  brushDialog->SetSize(length);
+}
 
-void PainterUI::SetDirection(float x, float y) { brushDialog->SetDirection(x, y); }
+void PainterUI::Painted(const std::string& what) { news = what; }
 
 void PainterUI::Alert(const std::string& message) {
   // Also on stderr, so the reason survives in a terminal or a log after the box is gone.
@@ -101,7 +105,16 @@ void PainterUI::ShowPicture(int showType) {
   origView->Refresh();
 }
 
-void PainterUI::PictureLoaded(int w, int h) {
+bool PainterUI::LoadPicture(const std::string& path) {
+  if (!document_.LoadImage(path, brush.edgeThreshold)) return false;
+  PictureLoaded();
+  return true;
+}
+
+void PainterUI::PictureLoaded() {
+  std::string error;
+  if (!painter.PictureChanged(&error)) Alert(error);
+  const int w = document_.width, h = document_.height;
   const std::string title = document_.pictureName.empty() ? "Velmorant" : "Velmorant - " + document_.pictureName;
   mainWindow->copy_label(title.c_str());
   int sx = 0, sy = 0, sw = 0, sh = 0;
@@ -129,5 +142,5 @@ void PainterUI::LoadDropped(const std::string& uriList) {
     Alert("Nothing to load in what was dropped.");
     return;
   }
-  document_.LoadImage(paths.front(), brush.edgeThreshold);
+  LoadPicture(paths.front());
 }

@@ -1,10 +1,9 @@
-// PainterUI: the main window and what its parts share. Owns the brush and Paintly
-// settings, the brush table, the menu (MainMenu) and the two dialogs (BrushDialog,
-// PaintlyDialog), which edit the settings and run the commands. As the document's host
-// it shows alerts, names the picture in the title and fits the window to a new picture
-// (scrolling views when the picture is larger than the screen allows); as the canvas's
-// host it hands
-// the view the brushes and Paintly settings to paint with. Builds every window hidden;
+// PainterUI: the main window and what its parts share. Owns the painter, the brush and
+// Paintly settings, the brush table, the menu (MainMenu) and the two dialogs
+// (BrushDialog, PaintlyDialog), which edit the settings and run the commands. Loading a
+// picture names it in the title and fits the window to it (scrolling views when the
+// picture is larger than the screen allows). As the document's and the canvas view's
+// host it shows alerts and what the view reports. Builds every window hidden;
 // Show() shows the main window. Closing it, like "&Quit", hides every window so the
 // event loop returns.
 #pragma once
@@ -15,6 +14,7 @@
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
+#include "painter/Painter.h"
 #include "paintly/PaintlySettings.h"
 #include "views/PaintViewHost.h"
 
@@ -36,6 +36,9 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   PainterUI& operator=(const PainterUI&) = delete;
 
   void Show();
+  // Loads a picture as the source, then fits the window and the views to it. False,
+  // after an alert, when it could not be loaded (nothing changed then).
+  bool LoadPicture(const std::string& path);
   // Loads the first picture file of a dropped URI list, as "&Load Image..." does.
   void LoadDropped(const std::string& uriList);
   // Hides every window, so the event loop ends.
@@ -44,21 +47,18 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   // The source view shows picture `showType` (0 source, 1 edge, 2 another); the
   // "&Display" menu marks it.
   void ShowPicture(int showType);
+  BrushTable& Brushes() { return brushes_; }
 
   // DocumentHost and PaintViewHost: wrapped to a readable width (Alerts.h).
   void Alert(const std::string& message) override;
-  void PictureLoaded(int w, int h) override;
 
   // PaintViewHost
-  BrushTable& Brushes() override { return brushes_; }
-  const PaintlyParams& PaintlySettings() const override { return paintly; }
-  bool WatchPainting() const override { return bufferMode != 0; }
-  void MarkSource(int kind, int x, int y) override;
+  void StrokeDabbed(int kind, int x, int y) override;
   // The right-button line: the size moves the "Size" slider only within its range.
-  void SetDirection(float x, float y) override;
-  void SetSize(int n) override;
+  void DirectionDrawn(float x, float y, int length) override;
   void ShowRunProgress(const RunProgress* progress) override;
   bool CancelPressed() override;
+  void Painted(const std::string& news) override;
 
   MainWindow* mainWindow = nullptr;
   Fl_Menu_Bar* menuBar = nullptr;
@@ -68,11 +68,14 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   int bufferMode = 0;  // 0 "&Faster": show the result at the end; 1 "&Safer": watch it grow
   BrushSettings brush;
   PaintlyParams paintly;
+  Painter painter;
+  std::string news;  // what the last command did
   std::unique_ptr<BrushDialog> brushDialog;
   std::unique_ptr<PaintlyDialog> paintlyDialog;
 
  private:
   void BuildMainWindow();
+  void PictureLoaded();
 
   PaintDocument& document_;
   BrushTable brushes_;

@@ -136,7 +136,7 @@ void PaintlyDialog::RunCommand() {
   ui_.origView->Refresh();
   ui_.paintly.PrepareForRun();
   if (ui_.document().HasPicture()) {
-    ui_.paintView->StartPaintly();
+    ui_.paintView->StartPaintly(ui_.paintly);
   } else {
     std::printf("Can't run zelkin on null image.\n");
     std::fflush(stdout);

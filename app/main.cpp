@@ -16,7 +16,6 @@
 #include "document/PaintDocument.h"
 #include "analysis/ParallelRows.h"
 #include "paint/Random.h"
-#include "views/PaintView.h"
 
 namespace {
 // A whole number from the environment no larger than `max`, or false.
@@ -44,7 +43,7 @@ int main(int, char** argv) {
   document->SetHost(ui);
   const int threads = NumberFromEnvironment("VELMORANT_THREADS", 256, number) ? static_cast<int>(number) : 0;
   SetParallelThreads(threads);
-  ui->paintView->SetThreads(threads);
+  ui->painter.SetThreads(threads);
   Fl::visual(FL_DOUBLE | FL_INDEX);
   ui->Show();
   return Fl::run();

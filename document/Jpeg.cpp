@@ -18,6 +18,11 @@
 
 namespace {
 
+bool Fail(std::string* reason, std::string text) {
+  if (reason) *reason = std::move(text);
+  return false;
+}
+
 // Real progressive files have a few dozen scans; thousands only make decoding slow.
 constexpr int kMaxScans = 500;
 constexpr size_t kBufferSize = 1 << 16;
@@ -29,8 +34,10 @@ struct Session {
   jpeg_error_mgr errors;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = "";
-  bool truncated = false;
+  bool atEnd = false;      // the data ran out once: an end marker stood in for the missing one
+  bool truncated = false;  // and then more was wanted
   bool tooManyScans = false;
+  unsigned scannedComponents = 0;  // a bit for each component some scan has carried
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
   std::vector<JOCTET> buffer = std::vector<JOCTET>(kBufferSize);
@@ -61,10 +68,27 @@ void Silent(j_common_ptr) {}
 
 void OnProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-    SessionOf(cinfo)->tooManyScans = true;
-    std::longjmp(SessionOf(cinfo)->jump, 1);
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  Session* s = SessionOf(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    s->tooManyScans = true;
+    std::longjmp(s->jump, 1);
   }
+  for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+    if (d->cur_comp_info[i]) s->scannedComponents |= 1u << d->cur_comp_info[i]->component_index;
+}
+
+// Whether every component got all of its data. Only asked when the file ended without its
+// end marker: a file cut between two scans decodes without a complaint, but lacks colours
+// (a missing component's scan) or detail (a progressive file's later scans).
+bool ScansComplete(j_decompress_ptr cinfo, unsigned scannedComponents) {
+  if (cinfo->progressive_mode) {
+    for (int c = 0; c < cinfo->num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo->coef_bits[c][k] != 0) return false;  // -1: never sent; above 0: bits still owed
+    return true;
+  }
+  return scannedComponents == (1u << cinfo->num_components) - 1;
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -75,7 +99,11 @@ boolean FillInput(j_decompress_ptr cinfo) {
   s->in->read(reinterpret_cast<char*>(s->buffer.data()), static_cast<std::streamsize>(s->buffer.size()));
   size_t n = static_cast<size_t>(s->in->gcount());
   if (n == 0) {
-    WARNMS(cinfo, JWRN_JPEG_EOF);  // fails the read (OnMessage); the marker keeps libjpeg safe anyway
+    // Cameras and cut downloads leave out the final end marker: the first time, one stands in
+    // for it. Whether the scans were complete is judged when decoding ends; a second request
+    // means the data really is cut (OnMessage fails the read).
+    if (s->atEnd) WARNMS(cinfo, JWRN_JPEG_EOF);
+    s->atEnd = true;
     s->buffer[0] = 0xFF;
     s->buffer[1] = JPEG_EOI;
     n = 2;
@@ -106,6 +134,7 @@ int OrientationOf(j_decompress_ptr cinfo) {
 
 struct Decoded {
   std::string refusal;
+  bool incomplete = false;  // cut between scans
   int orientation = 1;
   int width = 0, height = 0;
   std::vector<uint8_t> rows;  // as stored: bottom row first when upright, else top row first
@@ -150,6 +179,11 @@ bool Decode(j_decompress_ptr cinfo, jpeg_source_mgr* source, jpeg_progress_mgr* 
     jpeg_read_scanlines(cinfo, &dst, 1);
   }
   // What follows the last scan cannot change the picture, so it is not read.
+  Session* s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+  if (s->atEnd && !ScansComplete(cinfo, s->scannedComponents)) {
+    d->incomplete = true;
+    return false;
+  }
   d->width = w;
   d->height = h;
   return true;
@@ -202,6 +236,59 @@ bool Encode(j_compress_ptr cinfo, jpeg_destination_mgr* destination, int width, 
   return true;
 }
 
+// What a refusal tells the user: what is wrong with the file, in plain words.
+std::string PlainRefusal(int code) {
+  switch (code) {
+    case JERR_BAD_PRECISION:
+      return "only JPEG files with 8-bit samples are supported";
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+      return "this kind of JPEG file is not supported";
+    case JERR_NO_IMAGE:
+    case JERR_SOF_NO_SOS:
+      return "the file is damaged: the JPEG file has no image data";
+    case JERR_EMPTY_IMAGE:
+      return "the picture has no pixels";
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      return "the picture is too large for the JPEG reader";
+    case JERR_OUT_OF_MEMORY:
+      return "there is not enough memory to decode this JPEG file";
+    case JERR_BAD_HUFF_TABLE:
+    case JERR_NO_HUFF_TABLE:
+    case JERR_HUFF_CLEN_OVERFLOW:
+    case JERR_HUFF_MISSING_CODE:
+    case JERR_DHT_INDEX:
+    case JERR_NO_QUANT_TABLE:
+    case JERR_DQT_INDEX:
+    case JERR_MISMATCHED_QUANT_TABLE:
+    case JERR_DAC_INDEX:
+    case JERR_DAC_VALUE:
+      return "the file is damaged: a table needed to decode it is missing or broken";
+    case JERR_SOI_DUPLICATE:
+    case JERR_SOF_DUPLICATE:
+    case JERR_SOS_NO_SOF:
+    case JERR_EOI_EXPECTED:
+      return "the file is damaged: its parts are out of order";
+    case JERR_BAD_LENGTH:
+    case JERR_BAD_COMPONENT_ID:
+    case JERR_BAD_SAMPLING:
+    case JERR_BAD_MCU_SIZE:
+    case JERR_BAD_J_COLORSPACE:
+    case JERR_UNKNOWN_MARKER:
+      return "the file is damaged: a header is invalid";
+    default:
+      // Corrupt entropy-coded data (the JWRN_ codes OnMessage turns into failures) and the rest.
+      return "the file is damaged: its image data is corrupt";
+  }
+}
+
 void InitSession(Session& s, j_common_ptr cinfo) {
   cinfo->client_data = &s;
   cinfo->err = jpeg_std_error(&s.errors);
@@ -212,7 +299,8 @@ void InitSession(Session& s, j_common_ptr cinfo) {
 
 }  // namespace
 
-bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits) {
+bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits,
+              std::string* warning) {
   Session session;
   session.in = &in;
   jpeg_decompress_struct cinfo;
@@ -232,17 +320,14 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const Pictur
   const int code = session.errors.msg_code;
   jpeg_destroy_decompress(&cinfo);
 
-  auto fail = [reason](std::string text) {
-    if (reason) *reason = std::move(text);
-    return false;
-  };
   if (!ok) {
-    if (!decoded.refusal.empty()) return fail(decoded.refusal);
-    if (session.truncated) return fail("the file is truncated");
+    if (!decoded.refusal.empty()) return Fail(reason, decoded.refusal);
+    // Whatever went wrong after the data ran out, the cause is the cut.
+    if (session.truncated || session.atEnd) return Fail(reason, "the file is truncated");
     if (session.tooManyScans)
-      return fail("the JPEG file has more than " + std::to_string(kMaxScans) + " scans; it is damaged or hostile");
-    if (code == JERR_NO_SOI) return fail("not a JPEG file");
-    return fail(std::string("the JPEG file cannot be decoded: ") + session.message);
+      return Fail(reason, "the JPEG file has more than " + std::to_string(kMaxScans) + " scans; it is damaged or hostile");
+    if (code == JERR_NO_SOI) return Fail(reason, "not a JPEG file");
+    return Fail(reason, PlainRefusal(code) + " (" + session.message + ")");
   }
   if (decoded.orientation == 1) {
     out.width = decoded.width;
@@ -251,6 +336,8 @@ bool ReadJPEG(std::istream& in, RgbImage& out, std::string* reason, const Pictur
   } else {
     OrientUpright(decoded.rows.data(), decoded.width, decoded.height, decoded.orientation, out);
   }
+  if (warning)
+    *warning = session.atEnd ? "the JPEG file lacks its end marker (EOI), but its image data is complete" : "";
   return true;
 }
 

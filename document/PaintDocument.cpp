@@ -10,7 +10,6 @@
 namespace {
 const char kCantLoad[] = "Can't load bitmap file";
 const char kDifferentDimension[] = "Different dimension!";
-const char kCantSave[] = "Can't save bitmap file";
 
 size_t PixelCount(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
 
@@ -69,11 +68,22 @@ void PaintDocument::Alert(const std::string& message) {
 
 bool PaintDocument::ReadPicture(const std::string& path, RgbImage& picture) {
   std::string reason;
-  if (!ReadPictureFile(path, picture, &reason)) {
+  loadWarning.clear();
+  std::string warning;
+  if (!ReadPictureFile(path, picture, &reason, &warning)) {
     Alert(std::string(kCantLoad) + "\n\n" + path + ": " + reason);
     return false;
   }
+  loadWarning = std::move(warning);
   return true;
+}
+
+bool PaintDocument::Loaded(const std::string& path, bool installed) {
+  if (!installed)
+    loadWarning.clear();
+  else if (!loadWarning.empty())
+    std::fprintf(stderr, "velmorant: warning: %s: %s\n", path.c_str(), loadWarning.c_str());
+  return installed;
 }
 
 int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
@@ -82,7 +92,7 @@ int PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   // Named before the host hears of the picture, so its title can show the name.
   std::string oldName = std::move(pictureName);
   pictureName = BaseName(path);
-  if (SetSourceImage(std::move(picture), edgeThreshold)) return 1;
+  if (Loaded(path, SetSourceImage(std::move(picture), edgeThreshold))) return 1;
   pictureName = std::move(oldName);
   return 0;
 }
@@ -123,15 +133,13 @@ int PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool br
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
-  undo.Clear();
-  if (host_) host_->PictureLoaded(w, h);
   return 1;
 }
 
 int PaintDocument::LoadEdgeImage(const std::string& path) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetEdgeImage(std::move(picture));
+  return Loaded(path, SetEdgeImage(std::move(picture)));
 }
 
 int PaintDocument::SetEdgeImage(RgbImage picture) {
@@ -146,7 +154,7 @@ int PaintDocument::SetEdgeImage(RgbImage picture) {
 int PaintDocument::LoadAnotherImage(const std::string& path) {
   RgbImage picture;
   if (!ReadPicture(path, picture)) return 0;
-  return SetAnotherImage(std::move(picture));
+  return Loaded(path, SetAnotherImage(std::move(picture)));
 }
 
 int PaintDocument::SetAnotherImage(RgbImage picture) {
@@ -161,17 +169,12 @@ int PaintDocument::SetAnotherImage(RgbImage picture) {
   return 1;
 }
 
-int PaintDocument::SaveImage(const std::string& path) {
+bool PaintDocument::SaveImage(const std::string& path, std::string* reason) const {
   if (painting.empty()) {
-    Alert("There is nothing to save yet: load a picture with \"Load Image...\" first.");
-    return 0;
+    if (reason) *reason = "there is nothing to save yet: load a picture with \"Load Image...\" first.";
+    return false;
   }
-  std::string reason;
-  if (!WritePictureFile(path, paintWidth, paintHeight, painting.data(), &reason)) {
-    Alert(std::string(kCantSave) + "\n\n" + path + ": " + reason);
-    return 0;
-  }
-  return 1;
+  return WritePictureFile(path, paintWidth, paintHeight, painting.data(), reason);
 }
 
 void PaintDocument::RecomputeEdges(float edgeThreshold) {

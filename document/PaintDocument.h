@@ -2,9 +2,11 @@
 // Owns the source picture, the painting, the edge image, the another image, every map
 // derived from them (RgbImage layout; float and byte maps one value per pixel, row 0 at
 // the bottom). Loads return 1 or 0; a failed load changes nothing and tells the host why.
-// The host (the GUI, or nothing in tools) shows alerts and resizes windows. The edge
+// The host (the GUI, or nothing in tools) shows alerts; the caller of a load decides what
+// follows from it. The edge
 // threshold is given with each call that makes an edge image. Knows nothing of brushes.
-// Keeps the painting's undo history, which a new source picture clears.
+// A picture read from a slightly damaged file loads with a warning, kept in loadWarning
+// and printed on standard error.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +14,11 @@
 #include <vector>
 
 #include "document/RgbImage.h"
-#include "document/UndoHistory.h"
 
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
   virtual void Alert(const std::string& message) = 0;
-  // A new source picture of w x h is in place (maps computed, painting black).
-  virtual void PictureLoaded(int w, int h) = 0;
 };
 
 class PaintDocument {
@@ -40,9 +39,9 @@ class PaintDocument {
   int SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
   int SetAnotherImage(RgbImage picture);
   int SetEdgeImage(RgbImage picture);
-  // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). 1 on
-  // success; 0 (after an alert) otherwise, an existing file of that name left untouched.
-  int SaveImage(const std::string& path);
+  // Writes the painting as BMP, PNG or JPEG by the name's extension (PictureFile.h). False,
+  // with *reason, when it could not, an existing file of that name left untouched.
+  bool SaveImage(const std::string& path, std::string* reason) const;
   // "Do it": recomputes the edge image from the gradient with `edgeThreshold`. The
   // gradient's magnitude is made anew each time rather than kept (4 bytes a pixel).
   void RecomputeEdges(float edgeThreshold);
@@ -65,13 +64,16 @@ class PaintDocument {
   std::vector<float> anotherGradientY;
   int anotherLoaded = 0;
   std::vector<uint8_t> luminance;
+  // What the last load from a file (of any of the three pictures) warned about, without the
+  // file's name: a slightly damaged file read all the same. Empty when it had nothing to say.
+  std::string loadWarning;
   // The file name (no folders) of the picture LoadImage loaded; empty before that.
   std::string pictureName;
-  // Undo and redo of the painting; a new source picture clears it.
-  UndoHistory undo;
 
  private:
   bool ReadPicture(const std::string& path, RgbImage& picture);
+  // After a load from path: prints its warning when the picture was installed, forgets it otherwise.
+  bool Loaded(const std::string& path, bool installed);
   void Alert(const std::string& message);
 
   DocumentHost* host_ = nullptr;

@@ -61,7 +61,9 @@ bool PictureFormatForName(const std::string& path, PictureFormat* format, std::s
   return true;
 }
 
-bool ReadPicture(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits) {
+bool ReadPicture(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits,
+                 std::string* warning) {
+  if (warning) warning->clear();
   uint8_t head[8];
   in.read(reinterpret_cast<char*>(head), sizeof head);
   const size_t got = static_cast<size_t>(in.gcount());
@@ -71,17 +73,18 @@ bool ReadPicture(std::istream& in, RgbImage& out, std::string* reason, const Pic
   PictureFormat format;
   if (!SniffPictureFormat(head, got, &format)) return Fail(reason, "not a BMP, PNG or JPEG file");
   switch (format) {
-    case PictureFormat::kPng: return ReadPNG(in, out, reason, limits);
-    case PictureFormat::kJpeg: return ReadJPEG(in, out, reason, limits);
+    case PictureFormat::kPng: return ReadPNG(in, out, reason, limits, warning);
+    case PictureFormat::kJpeg: return ReadJPEG(in, out, reason, limits, warning);
     case PictureFormat::kBmp: break;
   }
   return ReadBMP(in, out, reason);
 }
 
-bool ReadPictureFile(const std::string& path, RgbImage& out, std::string* reason) {
+bool ReadPictureFile(const std::string& path, RgbImage& out, std::string* reason, std::string* warning) {
+  if (warning) warning->clear();
   std::ifstream in;
   if (!OpenForReading(path, in, reason)) return false;
-  return ReadPicture(in, out, reason);
+  return ReadPicture(in, out, reason, DefaultPictureLimits(), warning);
 }
 
 bool WritePicture(std::ostream& out, PictureFormat format, int width, int height, const uint8_t* rgb) {

@@ -21,10 +21,11 @@ bool SniffPictureFormat(const uint8_t* head, size_t size, PictureFormat* format)
 // The format a file of this name is written in; false with a reason for an unknown extension.
 bool PictureFormatForName(const std::string& path, PictureFormat* format, std::string* reason);
 
-// The stream must be seekable (BMP reads its pixels at an offset).
+// The stream must be seekable (BMP reads its pixels at an offset). A picture read from a
+// slightly damaged file (Png.h, Jpeg.h) comes with a *warning; otherwise *warning is empty.
 bool ReadPicture(std::istream& in, RgbImage& out, std::string* reason,
-                 const PictureLimits& limits = DefaultPictureLimits());
-bool ReadPictureFile(const std::string& path, RgbImage& out, std::string* reason);
+                 const PictureLimits& limits = DefaultPictureLimits(), std::string* warning = nullptr);
+bool ReadPictureFile(const std::string& path, RgbImage& out, std::string* reason, std::string* warning = nullptr);
 
 bool WritePicture(std::ostream& out, PictureFormat format, int width, int height, const uint8_t* rgb);
 bool WritePictureFile(const std::string& path, int width, int height, const uint8_t* rgb, std::string* reason);

@@ -14,6 +14,11 @@ namespace {
 
 constexpr size_t kSignatureSize = 8;
 
+bool Fail(std::string* reason, std::string text) {
+  if (reason) *reason = std::move(text);
+  return false;
+}
+
 // Everything that must outlive a longjmp out of libpng lives here, in the caller's frame:
 // the functions that call setjmp hold no object with a destructor.
 struct ReadState {
@@ -21,7 +26,9 @@ struct ReadState {
   const PictureLimits* limits = nullptr;
   char message[200] = "";
   bool truncated = false;
+  bool inImageData = false;  // the rows are being read
   std::string sizeRefusal;
+  std::vector<std::string> skippedChunks;  // ancillary chunks dropped for a CRC error
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;   // the result, RgbImage layout
   std::vector<uint8_t> scratch;  // decoded rows: one, or all of an interlaced picture
@@ -36,6 +43,18 @@ struct ReadState {
 
 // Warnings describe things libpng has already mended or skipped: nothing to print.
 void OnWarning(png_structp, png_const_charp) {}
+
+// The same while reading, but an ancillary chunk dropped for a CRC error is noted for the
+// user, and a damaged tRNS refuses the file: its transparency changes the pixels.
+void OnReadWarning(png_structp png, png_const_charp text) {
+  const std::string message = text;
+  const std::string crc = ": CRC error";
+  if (message.size() != 4 + crc.size() || message.compare(4, crc.size(), crc) != 0) return;
+  const std::string chunk = message.substr(0, 4);
+  if (chunk == "tRNS") png_error(png, text);
+  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+  state->skippedChunks.push_back(chunk);
+}
 
 void ReadFromStream(png_structp png, png_bytep data, size_t length) {
   auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
@@ -65,8 +84,9 @@ void ToRgb(const uint8_t* src, int channels, int width, uint8_t* dst) {
 bool Decode(png_structp png, png_infop info, ReadState* s) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_sig_bytes(png, kSignatureSize);
-  // A CRC error means damage, also in an ancillary chunk (tRNS is one).
-  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  // A CRC error in a critical chunk means damage; an ancillary one is dropped with a warning
+  // (OnReadWarning), as browsers do.
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
   // Only the chunks that make the pixels are read; text, profiles and the rest are skipped.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   static const png_byte kTrns[] = "tRNS";
@@ -94,6 +114,7 @@ bool Decode(png_structp png, png_infop info, ReadState* s) {
     png_error(png, "unexpected pixel layout after conversion");
 
   const int w = static_cast<int>(width), h = static_cast<int>(height);
+  s->inImageData = true;
   const size_t outRow = static_cast<size_t>(w) * 3;
   s->pixels.resize(outRow * h);
   // Files list rows top first; RgbImage keeps the bottom row first.
@@ -115,6 +136,44 @@ bool Decode(png_structp png, png_infop info, ReadState* s) {
   s->width = w;
   s->height = h;
   return true;
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// What a refusal tells the user, from libpng's message: what is wrong, in plain words.
+std::string PlainRefusal(const std::string& message, bool inImageData) {
+  const std::string damaged = "the file is damaged: ";
+  if (Contains(message, "CRC error"))
+    return damaged + "the checksum of its " + message.substr(0, 4) + " chunk does not match";
+  if (Contains(message, "IEND: out of place") || Contains(message, "missing IDAT"))
+    return damaged + "the PNG has no image data";
+  if (Contains(message, "Missing PLTE") || Contains(message, "palette required"))
+    return damaged + "the PNG's colours come from a palette, but it has none";
+  if (Contains(message, "IHDR") && (Contains(message, "ssing") || Contains(message, "out of place")))
+    return damaged + "it does not start with a PNG header (IHDR)";
+  if (Contains(message, "invalid chunk type"))
+    return damaged + (inImageData ? "an unknown chunk where image data should be" : "a chunk has an invalid name");
+  if (Contains(message, "chunk data is too large") || Contains(message, "invalid chunk length") ||
+      Contains(message, "unsigned integer out of range"))
+    return damaged + "a chunk claims an impossible length";
+  if (Contains(message, "Not enough image data")) return damaged + "the image data is shorter than the picture";
+  if (Contains(message, "unknown critical chunk"))
+    return damaged + "it holds a chunk the picture depends on that no PNG reader knows";
+  if (inImageData) return damaged + "its image data is corrupt";
+  if (Contains(message, "IHDR")) return damaged + "its header (IHDR) is invalid";
+  if (Contains(message, "PLTE")) return damaged + "its palette (PLTE) is invalid";
+  return damaged + "a chunk is invalid";
+}
+
+// "the PNG file's gAMA and tEXt chunks ...", or "" when none was skipped.
+std::string SkippedChunksWarning(const std::vector<std::string>& chunks) {
+  if (chunks.empty()) return "";
+  std::string names;
+  for (size_t i = 0; i < chunks.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == chunks.size() ? " and " : ", ") + chunks[i];
+  const bool one = chunks.size() == 1;
+  return "the PNG file's " + names + (one ? " chunk is" : " chunks are") +
+         " damaged (CRC error) and skipped; " + (one ? "it does" : "they do") + " not change the pixels";
 }
 
 struct WriteState {
@@ -163,37 +222,35 @@ bool Write(std::ostream& out, int width, int height, int depth, int colourType, 
 
 }  // namespace
 
-bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits) {
-  auto fail = [reason](std::string text) {
-    if (reason) *reason = std::move(text);
-    return false;
-  };
+bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason, const PictureLimits& limits,
+             std::string* warning) {
   png_byte signature[kSignatureSize];
   if (!in.read(reinterpret_cast<char*>(signature), kSignatureSize) ||
       png_sig_cmp(signature, 0, kSignatureSize) != 0)
-    return fail("not a PNG file");
+    return Fail(reason, "not a PNG file");
 
   ReadState state;
   state.in = &in;
   state.limits = &limits;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
-  if (!png) return fail("the PNG reader could not start");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnReadWarning);
+  if (!png) return Fail(reason, "the PNG reader could not start");
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return fail("the PNG reader could not start");
+    return Fail(reason, "the PNG reader could not start");
   }
   png_set_read_fn(png, &state, ReadFromStream);
   const bool decoded = Decode(png, info, &state);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!decoded) {
-    if (!state.sizeRefusal.empty()) return fail(state.sizeRefusal);
-    if (state.truncated) return fail("the file is truncated");
-    return fail(std::string("the PNG file is damaged: ") + state.message);
+    if (!state.sizeRefusal.empty()) return Fail(reason, state.sizeRefusal);
+    if (state.truncated) return Fail(reason, "the file is truncated");
+    return Fail(reason, PlainRefusal(state.message, state.inImageData) + " (" + state.message + ")");
   }
   out.width = state.width;
   out.height = state.height;
   out.pixels = std::move(state.pixels);
+  if (warning) *warning = SkippedChunksWarning(state.skippedChunks);
   return true;
 }
 

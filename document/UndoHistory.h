@@ -2,15 +2,20 @@
 // The painting is an RGB byte buffer of w x h pixels, 3 bytes a pixel, rows packed, row 0
 // the bottom row (RgbImage's layout). A step keeps, for each row that changed, the span
 // from its first to its last changed pixel, holding the bytes of the state it is not in:
-// Undo and Redo swap them with the painting, so both restore exactly, and a step costs
-// one copy of its changed spans. A new step drops the steps undone. The history keeps at
-// most stepBound steps and byteBound bytes, dropping the oldest first; a step larger than
-// byteBound alone is not kept and clears the history, so nothing can restore a wrong state.
+// Undo and Redo swap them with the painting, so both restore exactly. A step of more than
+// a few kilobytes keeps its bytes zstd-compressed where that is smaller (a swap then packs
+// the painting's bytes anew; small steps swap in place). A new step drops the steps
+// undone. The history keeps at most stepBound steps and byteBound bytes as held
+// (compressed), dropping the oldest first (after a swap that holds more, then the farthest
+// undone). A step larger than byteBound alone is not kept and clears the history; a step
+// whose swapped-in bytes would be is dropped with those beyond it. So nothing can
+// restore a wrong state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 // Pixels x .. x + w - 1, rows y .. y + h - 1 (row 0 at the bottom).
@@ -27,6 +32,9 @@ class UndoHistory {
   static size_t DefaultByteBound();
 
   explicit UndoHistory(size_t stepBound = kDefaultStepBound, size_t byteBound = DefaultByteBound());
+  ~UndoHistory();
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
 
   enum class Result { kRecorded, kNoChange, kTooLarge };
 
@@ -46,7 +54,8 @@ class UndoHistory {
   bool CanRedo() const { return undoCount_ < steps_.size(); }
   // Puts the painting back to the state before the last step (after the last undone
   // one) and returns the rectangle that changed. Nothing happens, and an empty rectangle
-  // comes back, when there is no such step or the painting is not of the step's size.
+  // comes back, when there is no such step, the painting is not of the step's size, or
+  // the memory to pack the painting's bytes cannot be had.
   UndoRect Undo(uint8_t* painting, int w, int h);
   UndoRect Redo(uint8_t* painting, int w, int h);
 
@@ -55,7 +64,8 @@ class UndoHistory {
 
   size_t UndoCount() const { return undoCount_; }
   size_t RedoCount() const { return steps_.size() - undoCount_; }
-  // Bytes the steps hold (pixel bytes and bookkeeping), never above ByteBound().
+  // Bytes the steps hold (pixel bytes as held, compressed or not, and bookkeeping), never
+  // above ByteBound().
   size_t HeldBytes() const { return heldBytes_; }
   size_t StepBound() const { return stepBound_; }
   size_t ByteBound() const { return byteBound_; }
@@ -64,15 +74,30 @@ class UndoHistory {
   struct Span {
     int32_t y, x0, x1;  // pixels x0 .. x1 - 1 of row y
   };
+  using Packed = std::vector<std::vector<uint8_t>>;  // one zstd frame in pieces
   struct Step {
     int w = 0, h = 0;
     UndoRect bounds;
     std::vector<Span> spans;
-    std::vector<uint8_t> bytes;  // the other state's bytes of every span, in span order
+    // The other state's bytes of every span, in span order: as they are, or packed.
+    std::vector<uint8_t> bytes;
+    Packed packed;
+    size_t pixelBytes = 0;  // of the spans, as they are
     size_t cost = 0;
   };
+  struct Codec;
 
-  UndoRect Swap(Step& step, uint8_t* painting, int w, int h);
+  // Packs the spans' bytes of `painting` while they stay under `limit` bytes; false (and
+  // `out` empty) when they do not.
+  bool Pack(const std::vector<Span>& spans, const uint8_t* painting, int w, size_t limit, Packed& out);
+  // Trades the step's bytes with the painting's. *kept is false when the bytes it now
+  // holds would not fit the bound alone (the step is then of no further use).
+  UndoRect Swap(Step& step, uint8_t* painting, int w, int h, bool* kept);
+  // Drops the oldest steps, then the farthest undone ones, until the bound holds; the step
+  // at `current` stays.
+  void KeepWithinBound(size_t current);
+  size_t CostOf(const Step& step) const;
+  void DropOldest();
   void DropRedoTail();
   void ForgetSteps();
 
@@ -82,4 +107,5 @@ class UndoHistory {
   size_t heldBytes_ = 0;
   std::vector<uint8_t> snapshot_;
   int snapshotW_ = 0, snapshotH_ = 0;
+  std::unique_ptr<Codec> codec_;  // zstd contexts, made when first needed
 };

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <ostream>
 
-#include "canvas/Raster.h"
+#include "canvas/PrimitiveSetup.h"
 #include "document/SafeFile.h"
 
 namespace {
@@ -79,33 +79,58 @@ void AppendOpacity(std::string& out, const char* name, uint8_t alpha) {
   out += '"';
 }
 
+uint64_t ZigZag(int64_t v) { return static_cast<uint64_t>(v) << 1 ^ static_cast<uint64_t>(v >> 63); }
+int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
 // The width the raster gives an aliased line.
 float RasterLineWidth(float width) { return std::max(1.0f, std::floor(width + 0.5f)); }
 }  // namespace
 
 void SvgPainting::Add(const PaintlyStroke& stroke) {
   const int n = stroke.PointCount();
-  if (n == 0 || (stroke.kind == PaintlyStrokeKind::kLine && n != 2)) return;
+  if (n == 0 || (stroke.shape == StrokeShape::kLine && n != 2)) return;
   for (float v : stroke.xy)
     if (!std::isfinite(v)) return;
   Shape s;
-  s.layer = std::max(0, stroke.layer);
-  s.kind = stroke.kind;
-  std::copy(stroke.rgba, stroke.rgba + 4, s.rgba);
-  // As the canvas stores it: window depth (1 - z) / 2, quantized.
-  s.depth = QuantizeDepth((1.0 - static_cast<double>(stroke.z)) * 0.5);
-  s.order = static_cast<uint32_t>(shapes_.size());
+  const uint64_t first = points_.size();
+  s.firstLow = static_cast<uint32_t>(first);
+  s.firstHigh = static_cast<uint16_t>(first >> 32);
+  s.layer = static_cast<uint16_t>(std::min(std::max(0, stroke.layer), 65535));
+  s.depthShape = StoredDepth(stroke.z) |
+                static_cast<uint32_t>(stroke.shape) << 24;
   s.radius = stroke.radius;
-  s.width = stroke.width;
-  s.first = static_cast<uint32_t>(points_.size() / 2);
-  s.count = static_cast<uint32_t>(n);
-  for (int i = 0; i < n; ++i) {
-    // The canvas adds 0.375 in single precision; SVG rows run down from the top edge.
-    const float wx = stroke.xy[2 * i] + 0.375f, wy = stroke.xy[2 * i + 1] + 0.375f;
-    points_.push_back(Tenths(wx));
-    points_.push_back(Tenths(height_ - static_cast<double>(wy)));
+  std::copy(stroke.rgba, stroke.rgba + 4, s.rgba);
+  const bool line = stroke.shape == StrokeShape::kLine;
+  // Twice over the points: first to count those kept, then to write them.
+  for (int pass = 0; pass < 2; ++pass) {
+    uint64_t kept = 0;
+    int32_t lastX = 0, lastY = 0;
+    for (int i = 0; i < n; ++i) {
+      // Where the canvas puts it, unsnapped; SVG rows run down from the top edge.
+      const float wx = WindowOffset(stroke.xy[2 * i]), wy = WindowOffset(stroke.xy[2 * i + 1]);
+      const int32_t x = Tenths(wx), y = Tenths(height_ - static_cast<double>(wy));
+      if (!line && i > 0 && x == lastX && y == lastY) continue;
+      if (pass == 1) {
+        PutVarint(ZigZag(static_cast<int64_t>(x) - lastX));
+        PutVarint(ZigZag(static_cast<int64_t>(y) - lastY));
+      }
+      lastX = x, lastY = y;
+      ++kept;
+    }
+    if (pass == 0) {
+      PutVarint(kept);
+      if (line) PutVarint(ZigZag(Tenths(RasterLineWidth(stroke.width))));
+    }
   }
   shapes_.push_back(s);
+}
+
+void SvgPainting::PutVarint(uint64_t v) {
+  while (v >= 0x80) {
+    points_.push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  points_.push_back(static_cast<uint8_t>(v));
 }
 
 void SvgPainting::Clear() {
@@ -115,7 +140,8 @@ void SvgPainting::Clear() {
 
 std::vector<long> SvgPainting::StrokesPerLayer() const {
   std::vector<long> counts;
-  for (const Shape& s : shapes_) {
+  for (size_t i = 0; i < shapes_.size(); ++i) {
+    const Shape& s = shapes_[i];
     if (static_cast<size_t>(s.layer) >= counts.size()) counts.resize(s.layer + 1, 0);
     ++counts[s.layer];
   }
@@ -123,27 +149,38 @@ std::vector<long> SvgPainting::StrokesPerLayer() const {
 }
 
 void SvgPainting::AppendShape(std::string& out, const Shape& s, bool groupOpacity, float groupRadius) const {
-  const int32_t* p = &points_[2 * static_cast<size_t>(s.first)];
+  uint64_t at = s.first();
+  auto next = [this, &at]() {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      const uint8_t b = points_[at++];
+      v |= static_cast<uint64_t>(b & 0x7f) << shift;
+      if (b < 0x80) return v;
+    }
+  };
+  const uint64_t count = next();
   const bool translucent = !groupOpacity && s.rgba[3] < 255;
-  if (s.kind == PaintlyStrokeKind::kLine) {
+  if (s.shape() == StrokeShape::kLine) {
+    const long width = UnZigZag(next());
+    const long x1 = UnZigZag(next()), y1 = UnZigZag(next());
+    const long x2 = x1 + UnZigZag(next()), y2 = y1 + UnZigZag(next());
     out += "<line";
-    AppendAttribute(out, "x1", p[0]);
-    AppendAttribute(out, "y1", p[1]);
-    AppendAttribute(out, "x2", p[2]);
-    AppendAttribute(out, "y2", p[3]);
+    AppendAttribute(out, "x1", x1);
+    AppendAttribute(out, "y1", y1);
+    AppendAttribute(out, "x2", x2);
+    AppendAttribute(out, "y2", y2);
     AppendColour(out, "stroke", s.rgba);
     if (translucent) AppendOpacity(out, "stroke-opacity", s.rgba[3]);
-    AppendAttribute(out, "stroke-width", Tenths(RasterLineWidth(s.width)));
+    AppendAttribute(out, "stroke-width", width);
     out += " stroke-linecap=\"butt\"/>\n";
     return;
   }
-  // Points that round onto the one before add nothing; with none left it is one disc.
-  bool moves = false;
-  for (uint32_t i = 1; i < s.count && !moves; ++i) moves = p[2 * i] != p[0] || p[2 * i + 1] != p[1];
-  if (!moves) {
+  const long x0 = UnZigZag(next()), y0 = UnZigZag(next());
+  // Points that rounded onto the one before were left out; with none left it is one disc.
+  if (count == 1) {
     out += "<circle";
-    AppendAttribute(out, "cx", p[0]);
-    AppendAttribute(out, "cy", p[1]);
+    AppendAttribute(out, "cx", x0);
+    AppendAttribute(out, "cy", y0);
     AppendAttribute(out, "r", Tenths(s.radius));
     AppendColour(out, "fill", s.rgba);
     if (translucent) AppendOpacity(out, "fill-opacity", s.rgba[3]);
@@ -156,16 +193,13 @@ void SvgPainting::AppendShape(std::string& out, const Shape& s, bool groupOpacit
   AppendColour(out, "stroke", s.rgba);
   if (translucent) AppendOpacity(out, "stroke-opacity", s.rgba[3]);
   out += " d=\"M";
-  AppendListed(out, p[0], true);
-  AppendListed(out, p[1], false);
+  AppendListed(out, x0, true);
+  AppendListed(out, y0, false);
   out += 'l';
-  bool first = true;
-  for (uint32_t i = 1; i < s.count; ++i) {
-    const long dx = p[2 * i] - p[2 * i - 2], dy = p[2 * i + 1] - p[2 * i - 1];
-    if (dx == 0 && dy == 0) continue;
-    AppendListed(out, dx, first);
+  for (uint64_t i = 1; i < count; ++i) {
+    const long dx = UnZigZag(next()), dy = UnZigZag(next());
+    AppendListed(out, dx, i == 1);
     AppendListed(out, dy, false);
-    first = false;
   }
   out += "\"/>\n";
 }
@@ -177,12 +211,12 @@ std::string SvgPainting::Text() const {
     const Shape& x = shapes_[a];
     const Shape& y = shapes_[b];
     if (x.layer != y.layer) return x.layer < y.layer;
-    if (x.depth != y.depth) return x.depth > y.depth;
-    return x.order > y.order;
+    if (x.depth() != y.depth()) return x.depth() > y.depth();
+    return a > b;  // drawing order
   });
 
   std::string out;
-  out.reserve(256 + shapes_.size() * 48 + points_.size() * 5);
+  out.reserve(256 + shapes_.size() * 48 + points_.size() * 3);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
   AppendAttribute(out, "width", 10L * width_);
   AppendAttribute(out, "height", 10L * height_);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,18 +34,45 @@ class SvgPainting {
   bool Save(const std::string& path, std::string* reason) const;
 
  private:
-  struct Shape {
-    int layer;
-    PaintlyStrokeKind kind;
-    uint8_t rgba[4];
-    uint32_t depth;  // the raster's stored depth: smaller is nearer
-    uint32_t order;  // drawing order within the painting
-    float radius, width;
-    uint32_t first, count;  // into points_, in tenths of an SVG pixel
+  // A record costs 20 bytes and its points a few bytes each, kept as they are printed:
+  // tenths, each point after the first as its move from the one before, moves that print
+  // nothing left out (a line keeps both ends), as zigzag varints. Both grow in chunks, so
+  // a long run never holds a half-copied buffer. Layers past 65535 count as 65535.
+  template <typename T, int kShift>
+  class Chunked {
+   public:
+    void push_back(const T& v) {
+      if ((size_ & kMask) == 0) chunks_.emplace_back(new T[size_t{1} << kShift]);
+      chunks_.back()[size_ & kMask] = v;
+      ++size_;
+    }
+    const T& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    size_t size() const { return size_; }
+    void clear() {
+      chunks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
   };
+  struct Shape {
+    uint32_t firstLow;   // where its points start in points_ (48 bits)
+    uint16_t firstHigh;
+    uint16_t layer;
+    uint32_t depthShape;  // the raster's stored depth (24 bits, smaller is nearer), shape << 24
+    float radius;
+    uint8_t rgba[4];
+    uint64_t first() const { return firstLow | static_cast<uint64_t>(firstHigh) << 32; }
+    uint32_t depth() const { return depthShape & 0xffffff; }
+    StrokeShape shape() const { return static_cast<StrokeShape>(depthShape >> 24); }
+  };
+  void PutVarint(uint64_t v);
   void AppendShape(std::string& out, const Shape& s, bool groupOpacity, float groupRadius) const;
 
   int width_, height_;
-  std::vector<Shape> shapes_;
-  std::vector<int32_t> points_;  // x, y pairs
+  Chunked<Shape, 12> shapes_;  // in drawing order
+  Chunked<uint8_t, 16> points_;
 };

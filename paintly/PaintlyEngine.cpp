@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "analysis/ParallelRows.h"
-#include "paint/ClipLength.h"
 #include "paint/Random.h"
 #include "paintly/PaintlyGrid.h"
 #include "paintly/ReferenceBlur.h"
 #include "paintly/StrokeColor.h"
-#include "paintly/StrokeRender.h"
+#include "paintly/StrokeKind.h"
 #include "paintly/StrokeTrace.h"
 #include "relief/HeightField.h"
 
@@ -26,28 +25,6 @@ constexpr int kMinCellRowsPerThread = 8;
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Adds 0.5 and rounds down, staying in floating point (no int overflow). Rounding down,
-// not toward zero, keeps a clipped end one pixel outside the picture outside, so the
-// line still reaches the border pixel.
-float RoundCoordinate(float v) { return std::floor(v + 0.5f); }
-
-// How a stroke kind is drawn. No default: a kind added to the enum but not here is a
-// compiler warning, and a value outside the enum is kUnknown.
-enum Family { kUnknown, kTraced, kDabbed, kLined };
-Family FamilyOf(StrokeKind kind) {
-  switch (kind) {
-    case StrokeKind::Curve:
-    case StrokeKind::BSpline:
-      return kTraced;
-    case StrokeKind::Circle:
-      return kDabbed;
-    case StrokeKind::ClipLine:
-    case StrokeKind::Line:
-      return kLined;
-  }
-  return kUnknown;
 }
 }  // namespace
 
@@ -150,8 +127,9 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   const size_t cellsAhead =
       std::min(kMaxCellsAhead, std::max(kMinCellsAhead, colBands.size() * rowCount / kChunksPerLayer));
   const size_t chunkCols = std::max<size_t>(1, cellsAhead / std::max<size_t>(1, rowCount));
-  const bool traceAhead = FamilyOf(params_.strokeType) == kTraced &&
-                          !(params_.minStrokeLength == 0 && params_.maxStrokeLength == 0);
+  // A path of no steps is only its start pixel: nothing to trace ahead.
+  const StrokeKindRow* kind = StrokeKindRowOf(params_.strokeType);
+  const bool traceAhead = kind && kind->followsReference && params_.maxStrokeLength > 0;
   paths_.resize(rowCount);
   for (size_t c0 = 0; c0 < colBands.size(); c0 += chunkCols) {
     const size_t c1 = std::min(colBands.size(), c0 + chunkCols);
@@ -205,7 +183,7 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
         PlaceStroke(capture, im, radius, cell.bestCol, cell.bestRow, &st, traced, plan.pathCount);
         if (!drawn_.xy.empty()) {
           drawn_.layer = state_.layer;
-          drawn_.kind = placedKind_;
+          drawn_.kind = params_.strokeType;
           drawn_.radius = radius;
           strokeDrawn(drawn_);
         }
@@ -240,72 +218,31 @@ bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
 
 void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float radius, int col, int row,
                                 PaintlyLayerStats* stats, const StrokePoint* traced, int tracedCount) {
-  PaintlyLayerStats local;
-  PaintlyLayerStats& st = stats ? *stats : local;
-  const PaintlyParams& p = params_;
-  const StrokeKind type = p.strokeType;
-  const Family family = FamilyOf(type);
   // Run never passes such a radius; a direct caller gets nothing rather than infinite geometry.
   if (!(radius > 0.0f) || !std::isfinite(radius)) return;
-  if (family == kUnknown) {
+  const StrokeKindRow* kind = StrokeKindRowOf(params_.strokeType);
+  if (!kind) {
     std::printf("Ooops, undefined stroke\n");
     return;
   }
-  // Line strokes run across the gradient. Where the reference is flat there is none; they
-  // then run along x, as "Line Angle" 0 gives the brushes, rather than leave a hole.
-  float gx = 0, gy = 0, g = 0;
-  bool flat = false;
-  if (family == kLined) {
-    ReferenceGradient(col, row, im.reference, im.w, im.h, gx, gy);
-    g = std::sqrt(gx * gx + gy * gy);
-    flat = !(g > 0.0f) || !std::isfinite(g);
-  }
   uint8_t colour[4];
-  StrokeColor(im.source + im.Index(col, row), p, colour);
-  const float x = static_cast<float>(col), y = static_cast<float>(row);
-
-  const bool dabOnly = p.minStrokeLength == 0 && p.maxStrokeLength == 0;
-  if (family == kDabbed || (family == kTraced && dabOnly)) {
-    const float z = RandomUnit();
-    SetLook(s, z);
-    placedKind_ = PaintlyStrokeKind::kDab;
-    st.discs += DrawDab(s, x, y, z, radius, colour);
-    return;
+  StrokeColor(im.source + im.Index(col, row), params_, colour);
+  StrokeStart start;
+  start.col = col;
+  start.row = row;
+  start.radius = radius;
+  start.im = &im;
+  start.params = &params_;
+  if (kind->followsReference) {
+    start.traced = traced;
+    start.tracedCount = tracedCount;
   }
-  if (family == kTraced) {
-    StrokePoint points[kMaxStrokePoints];
-    int count;
-    if (traced && tracedCount > 0 && tracedCount <= kMaxStrokePoints) {
-      // The same random draw TraceStroke makes first.
-      const float z = RandomUnit();
-      count = tracedCount;
-      for (int i = 0; i < count; ++i) points[i] = {traced[i].x, traced[i].y, z};
-    } else {
-      count = TraceStroke(col, row, radius, im, p, points);
-    }
-    if (count > 0) SetLook(s, points[0].z);
-    placedKind_ = type == StrokeKind::BSpline && count >= 4 ? PaintlyStrokeKind::kBSpline : PaintlyStrokeKind::kDiscChain;
-    if (type == StrokeKind::BSpline && count >= 4)
-      st.discs += DrawBSplineStroke(s, count, points, radius, colour);
-    else
-      st.discs += DrawCircleStroke(s, count, points, radius, colour);
-    return;
+  StrokePoint points[kMaxStrokePoints];
+  const int count = kind->trace(start, points);
+  if (count > 0) SetLook(s, points[0].z);
+  const StrokeDrawn drawn = kind->draw(s, points, count, radius, colour);
+  if (stats) {
+    stats->discs += drawn.discs;
+    stats->lines += drawn.lines;
   }
-  placedKind_ = PaintlyStrokeKind::kLine;
-  if (type == StrokeKind::ClipLine) {
-    const float dx = flat ? 1.0f : -gy / g, dy = flat ? 0.0f : gx / g;
-    const float reach = radius * 8.0f * 0.5f;
-    const float a = ClipLength(col, row, dx, dy, reach, im.edges, im.w, im.h);
-    const float b = ClipLength(col, row, -dx, -dy, reach, im.edges, im.w, im.h);
-    const float z = RandomUnit();
-    DrawLineStroke(s, RoundCoordinate(x + a * dx), RoundCoordinate(y + a * dy), RoundCoordinate(x - b * dx),
-                   RoundCoordinate(y - b * dy), z, 2.0f * radius, colour);
-  } else {
-    const float length = 0.8f * radius;
-    const float hx = flat ? 0.5f * length : -0.5f * length * gy / g;
-    const float hy = flat ? 0.0f : 0.5f * length * gx / g;
-    const float z = RandomUnit();
-    DrawLineStroke(s, x - hx, y - hy, x + hx, y + hy, z, 2.0f * radius, colour);
-  }
-  ++st.lines;
 }

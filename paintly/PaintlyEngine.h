@@ -87,7 +87,6 @@ class PaintlyEngine {
   RunProgress state_;
   double runStart_ = 0;
   bool stopped_ = false;
-  PaintlyStrokeKind placedKind_ = PaintlyStrokeKind::kDab;
   PaintlyStroke drawn_;
   // Cells scanned ahead, and the paths of their curved strokes, a list per row of cells.
   struct CellPlan {

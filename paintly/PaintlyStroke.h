@@ -1,22 +1,25 @@
 // PaintlyStroke: one stroke as the Paintly engine drew it, for exporting the painting as
 // shapes rather than pixels. Coordinates are picture coordinates exactly as they went to
 // the PaintSurface (x = column, y = row from the bottom, before the surface's 0.375
-// offset). A disc chain, B-spline trail or dab lists the centres of the discs it drew, in
-// drawing order, each of `radius`; a line lists its two ends and has `width`. Every
-// primitive of a stroke shares its colour and its depth z (0..1, larger is nearer).
-// StrokeCapture is the surface the engine puts in front of the canvas to fill one.
+// offset). Its shape is what it asked of the surface, whatever its kind: discs list
+// their centres in drawing order, each of `radius`; a line lists its two ends and has
+// `width`. Every primitive of a stroke shares its colour and its depth z (0..1, larger
+// is nearer). StrokeCapture is the surface the engine puts in front of the canvas to
+// fill one.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "paint/PaintSurface.h"
+#include "paintly/StrokeKind.h"
 
-enum class PaintlyStrokeKind : uint8_t { kDiscChain, kBSpline, kDab, kLine };
+enum class StrokeShape : uint8_t { kDiscs, kLine };
 
 struct PaintlyStroke {
   int layer = 0;  // 0 is the coarsest layer of the run
-  PaintlyStrokeKind kind = PaintlyStrokeKind::kDab;
+  StrokeKind kind = StrokeKind::Circle;  // the choice it was painted with
+  StrokeShape shape = StrokeShape::kDiscs;
   float radius = 0;
   float width = 0;  // lines only: the width asked of the surface
   float z = 0;
@@ -26,14 +29,15 @@ struct PaintlyStroke {
   int PointCount() const { return static_cast<int>(xy.size() / 2); }
 };
 
-// Passes every call on to `target` and notes the stroke's colour, depth, disc centres and
-// line ends in `record` (whose xy and width it clears first; layer, kind and radius are
-// the caller's to fill).
+// Passes every call on to `target` and notes the stroke's colour, depth, shape, disc
+// centres and line ends in `record` (whose xy, width and shape it resets first; layer,
+// kind and radius are the caller's to fill).
 class StrokeCapture : public PaintSurface {
  public:
   StrokeCapture(PaintSurface& target, PaintlyStroke& record) : target_(target), record_(record) {
     record_.xy.clear();
     record_.width = 0;
+    record_.shape = StrokeShape::kDiscs;
   }
 
   void SetColor(const uint8_t rgba[4]) override {
@@ -48,6 +52,7 @@ class StrokeCapture : public PaintSurface {
   }
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override {
     record_.xy.insert(record_.xy.end(), {x1, y1, x2, y2});
+    record_.shape = StrokeShape::kLine;
     record_.z = z1;
     target_.Line(x1, y1, z1, x2, y2, z2);
   }

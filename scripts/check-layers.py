@@ -13,6 +13,7 @@ LAYERS = [
     ["canvas"],
     ["brushes", "paintly"],
     ["export"],
+    ["painter"],
     ["views"],
     ["app"],
 ]

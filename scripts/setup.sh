@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libfltk1.3-dev fluid
   libgl1-mesa-dev libglu1-mesa-dev libegl1-mesa-dev libegl-dev libgl1-mesa-dri
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick python3 librsvg2-bin

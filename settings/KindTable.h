@@ -5,6 +5,7 @@
 // so each kind is defined once, beside its enum. No toolkit here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ class KindTable {
  public:
   template <size_t N>
   constexpr KindTable(const KindRow (&rows)[N], const char* tooltip) : rows_(rows), count_(N), tooltip_(tooltip) {}
+  // For a kind whose rows hold more than names: its KindRows gathered at compile time.
+  template <size_t N>
+  constexpr KindTable(const std::array<KindRow, N>& rows, const char* tooltip)
+      : rows_(rows.data()), count_(N), tooltip_(tooltip) {}
 
   constexpr const KindRow* begin() const { return rows_; }
   constexpr const KindRow* end() const { return rows_ + count_; }

@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
-#include "export/SvgPainting.h"
+#include "painter/Painter.h"
 #include "views/PaintViewHost.h"
 #include "views/WindowProjection.h"
 
@@ -55,30 +54,9 @@ void Say(const char* text) {
 PaintView::PaintView(int x, int y, int w, int h, const char* label) : Fl_Gl_Window(x, y, w, h, label) {}
 
 void PaintView::PictureChanged() {
-  canvasStale_ = true;
-  strokes_.reset();
+  texture_.Reset();
   mailbox_.DropMouseEvents();
   lineShowing_ = false;
-  strokeOpen_ = false;
-}
-
-bool PaintView::Undo() { return Restore(true); }
-bool PaintView::Redo() { return Restore(false); }
-
-bool PaintView::Restore(bool undo) {
-  // Mid-stroke the canvas holds paint the document has not taken yet: wait for the release.
-  if (!document_ || strokeOpen_) return false;
-  PaintDocument& doc = *document_;
-  UndoHistory& history = doc.undo;
-  const UndoRect changed = undo ? history.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight)
-                                : history.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-  if (changed.Empty()) return false;
-  strokesArePainting_ = false;  // the SVG strokes are of the painting as the run left it
-  // A stale canvas takes the document's painting at the next draw anyway.
-  if (!canvasStale_ && canvas_.width() == doc.paintWidth && canvas_.height() == doc.paintHeight)
-    canvas_.Upload(doc.painting.data());
-  redraw();
-  return true;
 }
 
 void PaintView::SetViewPort(const ViewPort& port) {
@@ -92,13 +70,13 @@ void PaintView::Post(int code, int x, int y) {
 }
 
 void PaintView::StartAutoPaint() {
-  if (!document_ || !document_->HasPicture()) return;
-  host_->Brushes().settings().autoPainting = 1;
+  if (!painter_ || !painter_->Ready()) return;
   Post(kAutoPaint);
 }
 
-void PaintView::StartPaintly() {
-  if (!document_ || !document_->HasPicture()) return;
+void PaintView::StartPaintly(const PaintlyParams& params) {
+  if (!painter_ || !painter_->Ready()) return;
+  paintlyParams_ = params;
   Post(kPaintly);
 }
 
@@ -132,20 +110,6 @@ void PaintView::SetUp() {
   SetWindowProjection(w, h);
 }
 
-void PaintView::PrepareCanvas() {
-  // The texture dies with the context; a new picture needs a canvas of its own size.
-  if (!context_valid()) texture_.Reset();
-  if (!canvasStale_ || !document_->HasPicture()) return;
-  canvasStale_ = false;
-  texture_.Reset();
-  std::string error;
-  if (!canvas_.Create(document_->paintWidth, document_->paintHeight, &error)) {
-    if (pendingError_.empty()) pendingError_ = error;
-    return;
-  }
-  canvas_.Upload(document_->painting.data());
-}
-
 void PaintView::ShowCanvas() {
   PaintingTexture::View view;
   view.left = port_.left;
@@ -153,16 +117,19 @@ void PaintView::ShowCanvas() {
   view.zoom = port_.zoom;
   view.width = w();
   view.height = h();
-  texture_.Update(canvas_.pixels(), canvas_.width(), canvas_.height(), view, canvas_.TakeChanged());
+  const Canvas& canvas = painter_->canvas();
+  PixelRect changed;
+  const uint8_t* shown = painter_->Shown(&changed);  // lit where the paint has relief
+  texture_.Update(shown, canvas.width(), canvas.height(), view, changed);
   texture_.Draw();
 }
 
 void PaintView::draw() {
-  if (!document_) return;
+  if (!painter_) return;
   if (!valid()) SetUp();
-  PrepareCanvas();
-  const bool ready = document_->HasPicture() && canvas_.valid() && canvas_.width() == document_->paintWidth &&
-                     canvas_.height() == document_->paintHeight;
+  // The texture dies with the context.
+  if (!context_valid()) texture_.Reset();
+  const bool ready = painter_->Ready();
   if (ready) {
     if (mailbox_.Pending()) {
       for (const CanvasEvent& event : mailbox_.Take()) Perform(event);
@@ -179,31 +146,19 @@ void PaintView::draw() {
 }
 
 void PaintView::Perform(const CanvasEvent& event) {
-  PaintDocument& doc = *document_;
   const int code = event.code, ex = event.x, ey = event.y;
-  const PicturePoint p = port_.ToPicture(ex, ey, doc.paintHeight);
-  const int px = p.x, py = p.y;
+  const PicturePoint p = port_.ToPicture(ex, ey, painter_->document().paintHeight);
   switch (code) {
     case kStrokeBegin:
     case kStrokeMove:
-    case kStrokeEnd:
-      if (code == kStrokeBegin)
-        host_->Brushes().Current().BrushBegin(canvas_, px, py, px, py);
-      else if (code == kStrokeMove)
-        host_->Brushes().Current().BrushMove(canvas_, px, py, px, py);
-      else
-        host_->Brushes().Current().BrushEnd(canvas_, px, py, px, py);
-      canvas_.Flush();
-      strokeOpen_ = code != kStrokeEnd;
-      if (code == kStrokeEnd) {
-        // The document still holds the painting from before the stroke: one undo step.
-        doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-        canvas_.ReadBack(doc.painting.data());
-        doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-        strokesArePainting_ = false;  // brush work no stroke record shows
-      }
-      host_->MarkSource(code - kStrokeBegin, ex, ey);
+    case kStrokeEnd: {
+      using Phase = Painter::StrokePhase;
+      const Phase phase = code == kStrokeBegin ? Phase::kBegin : code == kStrokeMove ? Phase::kMove : Phase::kEnd;
+      painter_->Stroke(phase, *brushes_, p.x, p.y);
+      host_->StrokeDabbed(code - kStrokeBegin, ex, ey);
+      if (phase == Phase::kEnd) host_->Painted("Painted a stroke");
       break;
+    }
     case kLineStart:
       lineStartX_ = lineEndX_ = ex;
       lineStartY_ = lineEndY_ = h() - 1 - ey;
@@ -219,25 +174,18 @@ void PaintView::Perform(const CanvasEvent& event) {
       break;
     case kAutoPaint: {
       const BusyCursor busy(top_window());
-      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-      const bool finished = AutoPaint(doc, host_->Brushes(), canvas_, Progress());
-      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-      strokesArePainting_ = false;
+      const bool finished = painter_->AutoPaint(*brushes_, Progress());
       host_->ShowRunProgress(nullptr);
       if (!finished) Say("Painting stopped.");
-      host_->Brushes().settings().autoPainting = 0;
+      host_->Painted(RunNews("Paint", finished));
       break;
     }
     case kPaintly: {
       const BusyCursor busy(top_window());
-      strokes_ = std::make_unique<SvgPainting>(doc.width, doc.height);
-      paintly_.strokeDrawn = [this](const PaintlyStroke& stroke) { strokes_->Add(stroke); };
-      doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-      paintly_.Run(doc, host_->PaintlySettings(), canvas_, Progress());
-      doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-      strokesArePainting_ = true;
+      const bool finished = painter_->Paintly(paintlyParams_, Progress());
       host_->ShowRunProgress(nullptr);
-      if (paintly_.Stopped()) Say("Paintly stopped.");
+      if (painter_->PaintlyStopped()) Say("Paintly stopped.");
+      host_->Painted(RunNews("Paintly", finished));
       break;
     }
     default:
@@ -246,28 +194,23 @@ void PaintView::Perform(const CanvasEvent& event) {
   }
 }
 
-bool PaintView::SaveStrokesAsSvg(const std::string& path, std::string* reason) const {
-  if (!strokes_) {
-    *reason = "only a Paintly painting can be saved as SVG strokes, and none has been painted yet.";
-    return false;
-  }
-  if (!strokesArePainting_) {
-    *reason = "the painting holds brush work since the last Paintly run, which SVG strokes cannot show. "
-              "Save it as .bmp, .png or .jpg, or paint it again with Paintly.";
-    return false;
-  }
-  return strokes_->Save(path, reason);
+std::string PaintView::RunNews(const char* run, bool finished) const {
+  const RunProgress& p = lastProgress_;
+  const std::string strokes = std::to_string(p.strokes) + (p.strokes == 1 ? " stroke" : " strokes");
+  if (finished) return "Painted " + strokes;
+  if (p.layers > 1)
+    return std::string(run) + " stopped at layer " + std::to_string(p.layer + 1) + " of " + std::to_string(p.layers);
+  return std::string(run) + " stopped after " + strokes;
 }
 
 void PaintView::LineEnded(int ex, int ey) {
-  if (!host_->Brushes().settings().lineBrushSelected) return;
+  if (!brushes_->settings().lineBrushSelected) return;
   const int dx = ex - lineStartX_;
   const int dy = (h() - 1 - ey) - lineStartY_;
   const double lengthSquared = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
   if (lengthSquared == 0) return;
   const double length = std::sqrt(lengthSquared);
-  host_->SetDirection(static_cast<float>(dx / length), static_cast<float>(dy / length));
-  host_->SetSize(static_cast<int>(length));
+  host_->DirectionDrawn(static_cast<float>(dx / length), static_cast<float>(dy / length), static_cast<int>(length));
 }
 
 void PaintView::DrawDirectionLine() {
@@ -286,12 +229,13 @@ void PaintView::Present() {
 }
 
 RunCallback PaintView::Progress() {
-  lastPresent_ = lastStopCheck_ = lastProgress_ = Now();
-  const bool watch = host_->WatchPainting();  // "Safer": every stroke may be shown
-  RunProgress start;
-  host_->ShowRunProgress(&start);
+  lastPresent_ = lastStopCheck_ = lastProgressShown_ = Now();
+  const bool watch = watchPainting_;  // "Safer": every stroke may be shown
+  lastProgress_ = RunProgress();
+  host_->ShowRunProgress(&lastProgress_);
   make_current();
   return [this, watch](const RunProgress& p) {
+    lastProgress_ = p;
     const double now = Now();
     // "Faster" shows finished layers, "Safer" the strokes as they land; either way at
     // most kPresentInterval apart, except that a finished layer is always shown.
@@ -299,8 +243,8 @@ RunCallback PaintView::Progress() {
       lastPresent_ = now;
       Present();
     }
-    if (p.layerDone || now - lastProgress_ >= kProgressInterval) {
-      lastProgress_ = now;
+    if (p.layerDone || now - lastProgressShown_ >= kProgressInterval) {
+      lastProgressShown_ = now;
       host_->ShowRunProgress(&p);
       make_current();  // drawing the bar made its own window current
     }

@@ -2,68 +2,63 @@
 // The painting lives in memory (Canvas, filled by the CPU rasteriser); every draw shows
 // it through a texture of the part in view, grey around and the red direction line on
 // top; the part in view and the pointer mapping come from one ViewPort.
+// The view turns input into the painter's commands and shows the painter's canvas; the
+// painting itself, its runs and undo steps are the painter's (painter/Painter.h).
 // Input never draws: handle() and the Start... calls post one event into a one-slot
 // mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
 // left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
-// the last two). A stroke reaches the document's painting at its release. A stroke, an
-// automatic pass and a Paintly run (whole or stopped) are each one step of the
-// document's undo history. OpenGL errors are reported after the
-// draw, never from inside it.
+// the last two). Errors are reported after the draw, never from inside it.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
 
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "canvas/Canvas.h"
-#include "export/SvgPainting.h"
-#include "paintly/PaintlyEngine.h"
+#include "paint/RunProgress.h"
+#include "paintly/PaintlySettings.h"
 #include "views/EventMailbox.h"
 #include "views/PaintingTexture.h"
 #include "views/ViewPort.h"
 
-class PaintDocument;
+class BrushTable;
+class Painter;
 class PaintViewHost;
 
 class PaintView : public Fl_Gl_Window {
  public:
   PaintView(int x, int y, int w, int h, const char* label);
 
-  void SetDocument(PaintDocument* doc) { document_ = doc; }
+  // What the view paints with: the painter, the brushes of mouse strokes and the
+  // automatic pass, and the host it tells what happened.
+  void SetPainter(Painter* painter, BrushTable* brushes) {
+    painter_ = painter;
+    brushes_ = brushes;
+  }
   void SetHost(PaintViewHost* host) { host_ = host; }
+  // "&Safer": present while painting; "&Faster": only at the end (and finished layers).
+  void SetWatchPainting(bool watch) { watchPainting_ = watch; }
   void ResizeWindow(int w, int h) { resize(x(), y(), w, h); }
   void Refresh() { redraw(); }
   // The part of the picture in view (shared with the source view). Mouse painting works at
   // 1:1 only; presses at any other zoom are ignored.
   void SetViewPort(const ViewPort& port);
-  // A new picture is in the document: the canvas is rebuilt at the next draw, and mouse
-  // events still waiting (they refer to the canvas that was) are dropped.
+  // The painter has a new picture: the texture is made anew, and mouse events still
+  // waiting (they refer to the canvas that was) are dropped.
   void PictureChanged();
   void StartAutoPaint();
-  // Threads the canvas fills with (0: every core); VELMORANT_THREADS sets it at start.
-  void SetThreads(int threads) { canvas_.SetThreads(threads); }
-  void StartPaintly();
-  // Puts the document's painting one step back or forward (its undo history) and onto
-  // the canvas. False when there is no such step, or a mouse stroke is still held.
-  bool Undo();
-  bool Redo();
-
-  // The last Paintly run as SVG strokes. False, with *reason, when there is none or the
-  // painting has changed by brush work since (strokes cannot show raster work).
-  bool SaveStrokesAsSvg(const std::string& path, std::string* reason) const;
+  // A Paintly run with these settings (the "&Run" rules applied).
+  void StartPaintly(const PaintlyParams& params);
 
   int handle(int event) override;
   void draw() override;
 
  private:
   void Post(int code, int x = 0, int y = 0);
-  bool Restore(bool undo);
   void SetUp();
-  void PrepareCanvas();
   void Perform(const CanvasEvent& event);
   void LineEnded(int ex, int ey);
+  // What a finished or stopped run did, for the host's news.
+  std::string RunNews(const char* run, bool finished) const;
   void DrawDirectionLine();
   void Present();
   void ShowCanvas();
@@ -76,17 +71,15 @@ class PaintView : public Fl_Gl_Window {
   void CheckErrors();
   static void ReportError(void* view);
 
-  PaintDocument* document_ = nullptr;
+  Painter* painter_ = nullptr;
+  BrushTable* brushes_ = nullptr;
   PaintViewHost* host_ = nullptr;
-  Canvas canvas_;
   PaintingTexture texture_;
-  PaintlyEngine paintly_;
-  std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
-  bool strokesArePainting_ = false;       // and nothing but them is on the painting
-  bool canvasStale_ = true;
+  bool watchPainting_ = false;
+  PaintlyParams paintlyParams_;  // of the run posted
+  RunProgress lastProgress_;     // of the run going on
   ViewPort port_;
   bool pressIgnored_ = false;
-  bool strokeOpen_ = false;  // pressed, not yet released: the canvas is ahead of the document
 
   // The mailbox and the direction line.
   EventMailbox mailbox_;
@@ -94,7 +87,7 @@ class PaintView : public Fl_Gl_Window {
   bool lineShowing_ = false;
 
   double lastPresent_ = 0;
-  double lastProgress_ = 0;
+  double lastProgressShown_ = 0;
   double lastStopCheck_ = 0;
   std::string pendingError_;
   bool reporting_ = false;

@@ -12,7 +12,6 @@
 class RecordingHost : public DocumentHost {
  public:
   void Alert(const std::string& message) override { alerts.push_back(message); }
-  void PictureLoaded(int, int) override {}
   std::vector<std::string> alerts;
 };
 

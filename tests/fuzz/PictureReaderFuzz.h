@@ -1,8 +1,8 @@
 // The checks the PNG and JPEG reader fuzzers share: any bytes must be refused with a
 // reason and no picture, or give a consistent picture within the limits; a small one must
 // survive a write and a second read at its size, and unchanged when the format is
-// lossless. read(stream, image, reason, limits) and write(stream, w, h, rgb) are the
-// format's own functions. Aborts on a violation, as libFuzzer expects.
+// lossless, and with no warning. read(stream, image, reason, limits, warning) and
+// write(stream, w, h, rgb) are the format's own functions. Aborts on a violation, as libFuzzer expects.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ int FuzzPictureReader(const uint8_t* data, size_t size, Read read, Write write, 
   }();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   RgbImage img;
-  std::string reason;
-  if (!read(in, img, &reason, limits)) {
+  std::string reason, warning;
+  if (!read(in, img, &reason, limits, &warning)) {
     if (reason.empty() || !img.empty()) std::abort();
     return 0;
   }
@@ -37,7 +37,7 @@ int FuzzPictureReader(const uint8_t* data, size_t size, Read read, Write write, 
   if (!write(out, img.width, img.height, img.pixels.data())) std::abort();
   std::istringstream again(out.str());
   RgbImage back;
-  if (!read(again, back, &reason, limits)) std::abort();
+  if (!read(again, back, &reason, limits, &warning) || !warning.empty()) std::abort();
   if (back.width != img.width || back.height != img.height) std::abort();
   if (lossless && back.pixels != img.pixels) std::abort();
   return 0;

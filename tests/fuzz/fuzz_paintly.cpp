@@ -347,8 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long records = 0, recordedDiscs = 0, recordedLines = 0;
   engine.strokeDrawn = [&](const PaintlyStroke& s) {
     ++records;
-    (s.kind == PaintlyStrokeKind::kLine ? recordedLines : recordedDiscs) +=
-        s.kind == PaintlyStrokeKind::kLine ? 1 : s.PointCount();
+    (s.shape == StrokeShape::kLine ? recordedLines : recordedDiscs) +=
+        s.shape == StrokeShape::kLine ? 1 : s.PointCount();
     svg.Add(s);
   };
   long presents = 0;

@@ -36,7 +36,7 @@ PaintlyParams ParamsOf(const RecordCase& c) {
   return s;
 }
 
-bool IsLine(const PaintlyStroke& s) { return s.kind == PaintlyStrokeKind::kLine; }
+bool IsLine(const PaintlyStroke& s) { return s.shape == StrokeShape::kLine; }
 
 class StrokeRecords : public CanvasFixture {
  protected:
@@ -92,20 +92,15 @@ TEST_F(StrokeRecords, DescribeEveryStrokeSoThatDrawingThemAgainGivesThePainting)
       EXPECT_EQ(s.radius, stats.layers[s.layer].radius);
       EXPECT_EQ(s.rgba[3], alpha);
       EXPECT_TRUE(s.z >= 0.0f && s.z <= 1.0f);
-      switch (static_cast<int>(p.strokeType)) {
-        case 0: EXPECT_EQ(s.kind, PaintlyStrokeKind::kDiscChain); break;
-        // Too short a trace falls back to a disc chain.
-        case 1: EXPECT_TRUE(s.kind == PaintlyStrokeKind::kBSpline || s.kind == PaintlyStrokeKind::kDiscChain); break;
-        case 2: EXPECT_EQ(s.kind, PaintlyStrokeKind::kDab); break;
-        default: EXPECT_EQ(s.kind, PaintlyStrokeKind::kLine); break;
-      }
+      EXPECT_EQ(s.kind, p.strokeType);
+      EXPECT_EQ(IsLine(s), p.strokeType == StrokeKind::ClipLine || p.strokeType == StrokeKind::Line);
       if (IsLine(s)) {
         EXPECT_EQ(s.PointCount(), 2);
         EXPECT_EQ(s.width, 2.0f * s.radius);
       } else {
         discs[s.layer] += s.PointCount();
       }
-      if (s.kind == PaintlyStrokeKind::kDab) {
+      if (s.kind == StrokeKind::Circle) {
         EXPECT_EQ(s.PointCount(), 1);
       }
     }

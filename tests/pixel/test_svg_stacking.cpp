@@ -39,7 +39,7 @@ TEST_F(SvgStacking, TheStrokeOnTopInTheRasterComesLast) {
 
     SvgPainting svg(9, 9);
     PaintlyStroke s;
-    s.kind = PaintlyStrokeKind::kDab;
+    s.shape = StrokeShape::kDiscs;
     s.radius = 3;
     s.xy = {4, 4};
     std::copy(red, red + 4, s.rgba);

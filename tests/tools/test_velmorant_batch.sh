@@ -171,6 +171,19 @@ open('bomb.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) +
 PY
 expect 1 "bomb\.png: .*100000 x 100000 pixels.*at most [0-9]+ pixels" "$batch" bomb.png o.png
 [ -e o.png ] && fail "a refused picture wrote an output"
+# Slightly damaged files that browsers show: painted, with a warning naming the file.
+head -c -2 src.jpg >no-end.jpg
+expect 0 "^velmorant-batch: warning: no-end\.jpg: .*end marker" "$batch" no-end.jpg ne.png --seed 4
+cmp -s ne.png out.png || fail "a JPEG without its end marker painted otherwise than the whole file"
+python3 - <<'PY'
+import struct, zlib
+data = open('src.png', 'rb').read()
+bad = b'gAMA' + struct.pack('>I', 45455)
+chunk = struct.pack('>I', 4) + bad + struct.pack('>I', zlib.crc32(bad) ^ 1)
+open('bad-gama.png', 'wb').write(data[:33] + chunk + data[33:])
+PY
+expect 0 "^velmorant-batch: warning: bad-gama\.png: .*gAMA chunk is damaged" "$batch" bad-gama.png bg.bmp --seed 7
+cmp -s bg.bmp a.bmp || fail "a PNG with a damaged gAMA chunk painted otherwise than its pixels"
 
 # SVG: chosen by the extension in any case, well-formed XML of the picture's size with one group a
 # layer; the brush pass paints pixels only, so an SVG of it is refused as bad usage.

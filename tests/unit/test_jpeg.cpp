@@ -74,6 +74,13 @@ JpegRecipe Smooth(int w, int h) {
   return s;
 }
 
+// Sequential, but each colour in a scan of its own: a file cut between them decodes quietly.
+JpegRecipe OneScanPerComponent() {
+  JpegRecipe s = Smooth(40, 24);
+  for (int c = 0; c < 3; ++c) s.scans.push_back({1, {c}, 0, 63, 0, 0});
+  return s;
+}
+
 // The offset of the first segment with this marker before the scan data, or npos.
 size_t FindSegment(const std::string& jpeg, uint8_t marker) {
   for (size_t at = 2; at + 4 <= jpeg.size();) {
@@ -210,6 +217,7 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   ASSERT_NE(sos, std::string::npos);
   struct Case {
     std::string name, bytes, reason;
+    std::string library = "";  // libjpeg's words, which may only follow the plain ones
   };
   std::vector<Case> cases;
   JpegRecipe cmyk = Smooth(16, 8);
@@ -228,15 +236,26 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
   progressive.progressive = true;
   const std::string prog = MakeJpeg(progressive);
   cases.push_back({"progressive, cut between scans", prog.substr(0, prog.size() * 3 / 4), "truncated"});
+  // Without their end marker, the scans so far decode without a complaint, yet colours or
+  // detail are missing.
+  cases.push_back({"progressive, cut right before a scan", prog.substr(0, prog.rfind("\xFF\xDA")), "truncated"});
+  const std::string perComponent = MakeJpeg(OneScanPerComponent());
+  cases.push_back({"one scan a component, cut before the last",
+                   perComponent.substr(0, perComponent.rfind("\xFF\xDA")), "truncated"});
   std::string marker = good;
   marker.replace((sos + good.size()) / 2, 2, "\xFF\xD9");  // an end marker in the middle of the scan
-  cases.push_back({"a marker in the middle of the scan", marker, "Corrupt JPEG data"});
+  cases.push_back({"a marker in the middle of the scan", marker, "the file is damaged: its image data is corrupt",
+                   "(Corrupt JPEG data"});
   std::string precision = good;
   precision[FindSegment(good, 0xC0) + 4] = 12;
-  cases.push_back({"12-bit samples", precision, "Unsupported JPEG data precision 12"});
-  cases.push_back({"zero height", WithFrameSize(good, 40, 0), "cannot be decoded"});
+  cases.push_back({"12-bit samples", precision, "only JPEG files with 8-bit samples are supported",
+                   "(Unsupported JPEG data precision 12)"});
+  cases.push_back({"zero height", WithFrameSize(good, 40, 0), "the picture has no pixels"});
   std::string tablesOnly = good.substr(0, sos) + "\xFF\xD9";
-  cases.push_back({"tables but no picture", tablesOnly, "cannot be decoded"});
+  cases.push_back({"tables but no picture", tablesOnly, "the file is damaged: the JPEG file has no image data"});
+  std::string noTable = good;
+  noTable[FindSegment(good, 0xDB) + 4] = 3;  // the quantisation table defined under another number
+  cases.push_back({"a table missing", noTable, "the file is damaged: a table needed to decode it is missing"});
 
   // More scans than any real file has: each AC coefficient refined bit by bit (631 scans).
   JpegRecipe many;
@@ -260,8 +279,39 @@ TEST(Jpeg, RefusesWithAReasonAndLeavesThePictureAlone) {
     std::string reason;
     EXPECT_FALSE(Read(c.bytes, img, &reason));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    if (!c.library.empty()) {
+      EXPECT_GT(reason.find(c.library), reason.find(c.reason)) << reason;
+    }
     EXPECT_EQ(img.width, before.width);
     EXPECT_TRUE(img.pixels == before.pixels);
+  }
+}
+
+TEST(Jpeg, AMissingEndMarkerOnlyWarnsWhenTheScansAreComplete) {
+  JpegRecipe grey = Smooth(40, 24), progressive = Smooth(40, 24), subsampled = Smooth(40, 24),
+             restarts = Smooth(40, 24);
+  grey.input = JCS_GRAYSCALE;
+  grey.samples.resize(40 * 24);
+  progressive.progressive = true;
+  subsampled.fullChroma = false;
+  restarts.restartRows = 1;
+  const std::vector<std::pair<std::string, JpegRecipe>> kinds = {
+      {"baseline", Smooth(40, 24)}, {"grey", grey},           {"progressive", progressive},
+      {"4:2:0", subsampled},        {"restart markers", restarts}, {"one scan a component", OneScanPerComponent()},
+  };
+  for (const auto& [name, recipe] : kinds) {
+    SCOPED_TRACE(name);
+    const std::string whole = MakeJpeg(recipe);
+    ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+    RgbImage expected, img;
+    std::string reason, warning = "stale";
+    std::istringstream in(whole);
+    ASSERT_TRUE(ReadJPEG(in, expected, &reason, DefaultPictureLimits(), &warning)) << reason;
+    EXPECT_EQ(warning, "");
+    std::istringstream cut(whole.substr(0, whole.size() - 2));
+    ASSERT_TRUE(ReadJPEG(cut, img, &reason, DefaultPictureLimits(), &warning)) << reason;
+    EXPECT_TRUE(img.pixels == expected.pixels);
+    EXPECT_NE(warning.find("lacks its end marker (EOI)"), std::string::npos) << warning;
   }
 }
 

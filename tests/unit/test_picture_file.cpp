@@ -292,8 +292,8 @@ TEST_P(SafeSave, TheDocumentSavesAndReportsFailuresAsForBmp) {
   document.painting = Halves(200, 150).pixels;
 
   const fs::path target = Target();
-  ASSERT_EQ(document.SaveImage(target.string()), 1);
-  EXPECT_TRUE(host.alerts.empty());
+  std::string why;
+  ASSERT_TRUE(document.SaveImage(target.string(), &why)) << why;
   RgbImage back;
   std::string reason;
   ASSERT_TRUE(ReadPictureFile(target.string(), back, &reason)) << reason;
@@ -302,10 +302,8 @@ TEST_P(SafeSave, TheDocumentSavesAndReportsFailuresAsForBmp) {
   // A device that is always full, under a picture's name: written in place and refused.
   const fs::path full = Target("full");
   fs::create_symlink("/dev/full", full);
-  EXPECT_EQ(document.SaveImage(full.string()), 0);
-  ASSERT_EQ(host.alerts.size(), 1u);
-  EXPECT_EQ(host.alerts[0].rfind("Can't save bitmap file\n\n" + full.string() + ": ", 0), 0u) << host.alerts[0];
-  EXPECT_NE(host.alerts[0].find("No space left"), std::string::npos) << host.alerts[0];
+  EXPECT_FALSE(document.SaveImage(full.string(), &why));
+  EXPECT_NE(why.find("No space left"), std::string::npos) << why;
   struct stat st;
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -377,4 +375,32 @@ TEST_F(PictureFiles, TheDocumentLoadsEveryFormatAndKeepsItsAlertText) {
   ASSERT_EQ(host.alerts.size(), 1u);
   EXPECT_EQ(host.alerts[0], "Can't load bitmap file\n\n" + cut.string() + ": the file is truncated");
   EXPECT_EQ(document.width, 24);
+}
+
+TEST_F(PictureFiles, TheDocumentLoadsASlightlyDamagedFileAndKeepsItsWarning) {
+  BrushSettings settings;
+  PaintDocument document;
+  RecordingHost host;
+  document.SetHost(&host);
+  const std::string whole = Encoded(PictureFormat::kJpeg, Halves(24, 16));
+  const fs::path noEnd = dir_ / "no-end.jpg", sound = dir_ / "sound.jpg";
+  WriteBytes(noEnd, whole.substr(0, whole.size() - 2));
+  WriteBytes(sound, whole);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(document.LoadImage(noEnd.string(), settings.edgeThreshold), 1);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host.alerts.empty());
+  EXPECT_EQ(document.loadWarning, "the JPEG file lacks its end marker (EOI), but its image data is complete");
+  EXPECT_EQ(printed, "velmorant: warning: " + noEnd.string() + ": " + document.loadWarning + "\n");
+
+  // Each load speaks for itself: a sound file, or one refused, leaves no warning behind.
+  ASSERT_EQ(document.LoadAnotherImage(sound.string()), 1);
+  EXPECT_EQ(document.loadWarning, "");
+  ASSERT_EQ(document.LoadEdgeImage(noEnd.string()), 1);
+  EXPECT_NE(document.loadWarning, "");
+  const std::string small = Encoded(PictureFormat::kJpeg, Halves(8, 8));
+  WriteBytes(noEnd, small.substr(0, small.size() - 2));
+  EXPECT_EQ(document.LoadEdgeImage(noEnd.string()), 0);  // of another size
+  EXPECT_EQ(document.loadWarning, "");
 }

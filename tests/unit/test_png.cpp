@@ -245,6 +245,24 @@ struct Damage {
   }
 };
 
+// The file with its image data made anew from the recipe's samples, with row `row` given
+// filter type `filter` (0 to 4 are the valid ones); every other row is unfiltered.
+std::string WithRows(const Damage& d, int row, uint8_t filter) {
+  const size_t rowBytes = PngRowBytes(d.recipe);
+  std::string raw;
+  for (int y = 0; y < d.recipe.height; ++y) {
+    raw.push_back(static_cast<char>(y == row ? filter : 0));
+    raw.append(reinterpret_cast<const char*>(d.recipe.samples.data()) + rowBytes * y, rowBytes);
+  }
+  uLongf size = compressBound(raw.size());
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(size);
+  std::vector<PngChunk> c = d.chunks;
+  c[d.Index("IDAT")].data = packed;
+  return JoinPng(c);
+}
+
 std::string WithSize(const std::vector<PngChunk>& chunks, uint32_t w, uint32_t h) {
   std::vector<PngChunk> c = chunks;
   c[0].data = c[0].data.substr(8);
@@ -280,10 +298,11 @@ TEST(Png, RefusesDamagedFilesWithAReasonAndLeavesThePictureAlone) {
   crc = d.chunks;
   crc[0].crc ^= 0x10;
   cases.push_back({"CRC error in IHDR", JoinPng(crc, false), "CRC"});
-  std::vector<PngChunk> withText = d.chunks;
-  withText.insert(withText.begin() + 1, PngChunk{"tEXt", std::string("Comment\0hello", 13), 0});
-  withText[1].crc = ChunkCrc("tEXt", withText[1].data) ^ 1;
-  cases.push_back({"CRC error in an ancillary chunk", JoinPng(withText, false), "CRC"});
+  // Transparency changes the pixels, so a tRNS that fails its check cannot be skipped.
+  std::vector<PngChunk> trns = d.chunks;
+  trns.insert(trns.begin() + 1, PngChunk{"tRNS", std::string("\0\1\0\2\0\3", 6), 0});
+  trns[1].crc = ChunkCrc("tRNS", trns[1].data) ^ 1;
+  cases.push_back({"CRC error in tRNS", JoinPng(trns, false), "checksum of its tRNS chunk"});
 
   // The same samples squeezed into fewer rows: IHDR promises 4 rows, IDAT holds 2.
   PngRecipe two = d.recipe;
@@ -294,10 +313,18 @@ TEST(Png, RefusesDamagedFilesWithAReasonAndLeavesThePictureAlone) {
   cases.push_back({"IDAT shorter than its rows", JoinPng(shortIdat), "image data"});
   std::vector<PngChunk> noIdat = d.chunks;
   noIdat.erase(noIdat.begin() + static_cast<long>(d.Index("IDAT")));
-  cases.push_back({"no IDAT at all", JoinPng(noIdat), "damaged"});
+  cases.push_back({"no IDAT at all", JoinPng(noIdat), "the PNG has no image data"});
   std::vector<PngChunk> garbage = d.chunks;
   garbage[d.Index("IDAT")].data = std::string(40, '\x55');
-  cases.push_back({"IDAT that is not zlib data", JoinPng(garbage), "damaged"});
+  cases.push_back({"IDAT that is not zlib data", JoinPng(garbage), "image data is corrupt"});
+  // The image data split in two, the second part under a name that is no chunk type.
+  std::vector<PngChunk> split = d.chunks;
+  const size_t idat = d.Index("IDAT");
+  const std::string data = split[idat].data;
+  split[idat].data = data.substr(0, data.size() / 2);
+  split.insert(split.begin() + static_cast<long>(idat) + 1, PngChunk{"\xF4\xA8\x81\xE1", data.substr(data.size() / 2), 0});
+  cases.push_back({"unknown chunk inside the image data", JoinPng(split), "an unknown chunk where image data should be"});
+  cases.push_back({"filter type 9", WithRows(d, 2, 9), "image data is corrupt"});
   std::vector<PngChunk> badDepth = d.chunks;
   badDepth[0].data[8] = 5;
   cases.push_back({"bit depth 5", JoinPng(badDepth), "damaged"});
@@ -313,8 +340,61 @@ TEST(Png, RefusesDamagedFilesWithAReasonAndLeavesThePictureAlone) {
     std::string reason;
     EXPECT_FALSE(Read(c.bytes, img, &reason));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    // Plain words first; libpng's own ("IEND: out of place") may only follow them.
+    bool plain = false;
+    for (const char* start : {"not a PNG file", "the file is truncated", "the file is damaged: "})
+      plain = plain || reason.rfind(start, 0) == 0;
+    EXPECT_TRUE(plain) << reason;
     EXPECT_EQ(img.width, before.width);
     EXPECT_TRUE(img.pixels == before.pixels);
+  }
+}
+
+TEST(Png, ACrcErrorInAChunkThatDoesNotChangeThePixelsOnlyWarns) {
+  const Damage d;
+  RgbImage plain;
+  std::string reason, warning = "stale";
+  std::istringstream good(d.good);
+  ASSERT_TRUE(ReadPNG(good, plain, &reason, DefaultPictureLimits(), &warning)) << reason;
+  EXPECT_EQ(warning, "");
+  // The fixture's own rows, written with filter type 0 everywhere, read the same.
+  RgbImage rewritten;
+  ASSERT_TRUE(Read(WithRows(d, 0, 0), rewritten, &reason)) << reason;
+  EXPECT_TRUE(rewritten.pixels == plain.pixels);
+
+  std::string gamma, profile = std::string("sRGB\0\0", 6) + "x\x9c\x03\0\0\0\0\x01";
+  PutBigEndian32(gamma, 45455);
+  const PngChunk gAMA{"gAMA", gamma, 0}, iCCP{"iCCP", profile, 0}, tEXt{"tEXt", std::string("Title\0x", 7), 0};
+  struct Case {
+    std::string name;
+    std::vector<PngChunk> extra;  // inserted after IHDR, in this order
+    std::vector<bool> damaged;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"gAMA", {gAMA}, {true}, "the PNG file's gAMA chunk is damaged (CRC error) and skipped"},
+      {"iCCP", {iCCP}, {true}, "the PNG file's iCCP chunk is damaged"},
+      {"tEXt", {tEXt}, {true}, "the PNG file's tEXt chunk is damaged"},
+      {"two of three", {gAMA, iCCP, tEXt}, {true, false, true}, "the PNG file's gAMA and tEXt chunks are damaged"},
+      {"sound ones", {gAMA, iCCP, tEXt}, {false, false, false}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PngChunk> chunks = d.chunks;
+    for (size_t i = 0; i < c.extra.size(); ++i) {
+      PngChunk chunk = c.extra[i];
+      chunk.crc = ChunkCrc(chunk.type, chunk.data) ^ (c.damaged[i] ? 0x400 : 0);
+      chunks.insert(chunks.begin() + 1 + static_cast<long>(i), chunk);
+    }
+    RgbImage img;
+    std::istringstream in(JoinPng(chunks, false));
+    warning = "stale";
+    ASSERT_TRUE(ReadPNG(in, img, &reason, DefaultPictureLimits(), &warning)) << reason;
+    EXPECT_TRUE(img.pixels == plain.pixels);
+    if (c.warning.empty())
+      EXPECT_EQ(warning, "");
+    else
+      EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << warning;
   }
 }
 

@@ -24,9 +24,10 @@ class SaveFailure : public ::testing::Test {
     document.SetHost(&host);
     ASSERT_EQ(document.SetSourceImage(RgbImage(200, 150, 90), BrushSettings().edgeThreshold), 1);
   }
-  void ExpectCantSave() {
-    ASSERT_EQ(host.alerts.size(), 1u);
-    EXPECT_EQ(host.alerts[0].rfind("Can't save bitmap file", 0), 0u) << host.alerts[0];
+  void ExpectCantSave(const std::string& target, const char* reason) {
+    std::string why;
+    EXPECT_FALSE(document.SaveImage(target, &why));
+    EXPECT_NE(why.find(reason), std::string::npos) << why;
   }
 
   PaintDocument document;
@@ -36,8 +37,7 @@ class SaveFailure : public ::testing::Test {
 TEST_F(SaveFailure, DeviceThatIsAlwaysFull) {
   struct stat before;
   ASSERT_EQ(::stat("/dev/full", &before), 0);
-  EXPECT_EQ(document.SaveImage("/dev/full"), 0);
-  ExpectCantSave();
+  ExpectCantSave("/dev/full", "No space left");
   struct stat after;
   ASSERT_EQ(::stat("/dev/full", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode)) << "the device node must never be replaced";
@@ -55,8 +55,7 @@ TEST_F(SaveFailure, FullDiskKeepsTheExistingFile) {
   const std::string target = std::string(dir) + "/save.bmp";
   { std::ofstream(target, std::ios::binary) << "the painting saved yesterday"; }
 
-  EXPECT_EQ(document.SaveImage(target), 0);
-  ExpectCantSave();
+  ExpectCantSave(target, "No space left");
   EXPECT_EQ(ReadFileBytes(target), "the painting saved yesterday");
   // Nothing but the old file is left behind: no half-written temporary file.
   const auto entries = std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
@@ -82,8 +81,7 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
     GTEST_SKIP() << "cannot make a folder read-only here";
   }
 
-  EXPECT_EQ(document.SaveImage(target), 0);
-  ExpectCantSave();
+  ExpectCantSave(target, mounted ? "Read-only file system" : "Permission denied");
   EXPECT_EQ(ReadFileBytes(target), "keep me");
 
   if (mounted) ::umount(dir);
@@ -94,13 +92,11 @@ TEST_F(SaveFailure, ReadOnlyFolderKeepsTheExistingFile) {
 
 TEST_F(SaveFailure, NothingToSaveBeforeAPictureIsLoaded) {
   PaintDocument empty;
-  RecordingHost h;
-  empty.SetHost(&h);
   const std::string target = "/tmp/velmorant-never-written.bmp";
   std::remove(target.c_str());
-  EXPECT_EQ(empty.SaveImage(target), 0);
-  ASSERT_EQ(h.alerts.size(), 1u);
-  EXPECT_NE(h.alerts[0].find("nothing to save"), std::string::npos);
+  std::string why;
+  EXPECT_FALSE(empty.SaveImage(target, &why));
+  EXPECT_NE(why.find("nothing to save"), std::string::npos) << why;
   EXPECT_NE(::access(target.c_str(), F_OK), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PaintlyStroke Stroke(PaintlyStrokeKind kind, std::vector<float> xy, float radius = 2, int layer = 0,
+PaintlyStroke Stroke(StrokeShape shape, std::vector<float> xy, float radius = 2, int layer = 0,
                      std::vector<uint8_t> rgba = {0x12, 0xab, 0x0f, 255}, float z = 0.5f) {
   PaintlyStroke s;
-  s.kind = kind;
+  s.shape = shape;
   s.xy = std::move(xy);
   s.radius = radius;
   s.width = 2 * radius;
@@ -46,9 +47,9 @@ std::vector<std::string> Shapes(const std::string& text) {
 TEST(SvgPainting, SmallPaintingAsText) {
   // 6 x 5: the flip (h - y) and the 0.375 offset show in every coordinate.
   SvgPainting svg(6, 5);
-  svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, {1, 1, 3, 1, 3, 1, 3, 4}, 1.5f, 1, {255, 0, 128, 178}));
-  svg.Add(Stroke(PaintlyStrokeKind::kDab, {0, 0}));
-  svg.Add(Stroke(PaintlyStrokeKind::kLine, {0, 0, 5, 4}, 1.2f, 2));
+  svg.Add(Stroke(StrokeShape::kDiscs, {1, 1, 3, 1, 3, 1, 3, 4}, 1.5f, 1, {255, 0, 128, 178}));
+  svg.Add(Stroke(StrokeShape::kDiscs, {0, 0}));
+  svg.Add(Stroke(StrokeShape::kLine, {0, 0, 5, 4}, 1.2f, 2));
   EXPECT_EQ(svg.Text(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"5\" viewBox=\"0 0 6 5\">\n"
@@ -83,7 +84,7 @@ TEST(SvgPainting, CoordinatesLandWhereTheRasterFillsTheDisc) {
   };
   for (const Case& c : cases) {
     SvgPainting svg(20, 10);
-    svg.Add(Stroke(PaintlyStrokeKind::kDab, {c.x, c.y}));
+    svg.Add(Stroke(StrokeShape::kDiscs, {c.x, c.y}));
     const std::vector<std::string> shapes = Shapes(svg.Text());
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_NE(shapes[0].find(c.expected), std::string::npos) << c.x << ", " << c.y << ": " << shapes[0];
@@ -97,17 +98,17 @@ TEST(SvgPainting, ElementForEachKindOfStroke) {
     const char* expected;
   };
   const Case cases[] = {
-      {"one-disc chain", Stroke(PaintlyStrokeKind::kDiscChain, {3, 3}), "<circle cx=\"3.4\" cy=\"6.6\" r=\"2\""},
+      {"one-disc chain", Stroke(StrokeShape::kDiscs, {3, 3}), "<circle cx=\"3.4\" cy=\"6.6\" r=\"2\""},
       {"chain whose centres round together",
-       Stroke(PaintlyStrokeKind::kDiscChain, {3, 3, 3.01f, 3.02f, 3.03f, 2.99f}), "<circle cx=\"3.4\" cy=\"6.6\""},
-      {"B-spline trail", Stroke(PaintlyStrokeKind::kBSpline, {1, 1, 1.5f, 1.2f, 2.1f, 1.3f}),
+       Stroke(StrokeShape::kDiscs, {3, 3, 3.01f, 3.02f, 3.03f, 2.99f}), "<circle cx=\"3.4\" cy=\"6.6\""},
+      {"B-spline trail", Stroke(StrokeShape::kDiscs, {1, 1, 1.5f, 1.2f, 2.1f, 1.3f}),
        "<path stroke=\"#12ab0f\" d=\"M1.4 8.6l0.5-0.2 0.6-0.1"},
-      {"odd radius", Stroke(PaintlyStrokeKind::kDab, {3, 3}, 0.75f), "r=\"0.8\""},
-      {"line of width 2.4 drawn 2 wide", Stroke(PaintlyStrokeKind::kLine, {1, 2, 8, 2}, 1.2f),
+      {"odd radius", Stroke(StrokeShape::kDiscs, {3, 3}, 0.75f), "r=\"0.8\""},
+      {"line of width 2.4 drawn 2 wide", Stroke(StrokeShape::kLine, {1, 2, 8, 2}, 1.2f),
        "stroke-width=\"2\" stroke-linecap=\"butt\""},
-      {"line of width 3.5 drawn 4 wide", Stroke(PaintlyStrokeKind::kLine, {1, 2, 8, 2}, 1.75f),
+      {"line of width 3.5 drawn 4 wide", Stroke(StrokeShape::kLine, {1, 2, 8, 2}, 1.75f),
        "stroke-width=\"4\" stroke-linecap=\"butt\""},
-      {"thin line drawn 1 wide", Stroke(PaintlyStrokeKind::kLine, {1, 2, 8, 2}, 0.2f), "stroke-width=\"1\""},
+      {"thin line drawn 1 wide", Stroke(StrokeShape::kLine, {1, 2, 8, 2}, 0.2f), "stroke-width=\"1\""},
   };
   for (const Case& c : cases) {
     SvgPainting svg(10, 10);
@@ -120,14 +121,14 @@ TEST(SvgPainting, ElementForEachKindOfStroke) {
 
 TEST(SvgPainting, RecordsThatCannotBeShownAreLeftOut) {
   SvgPainting svg(10, 10);
-  svg.Add(Stroke(PaintlyStrokeKind::kDab, {}));
-  svg.Add(Stroke(PaintlyStrokeKind::kLine, {1, 2, 3}));
-  svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, {1, 2, NAN, 4}));
-  svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, {1, 2, INFINITY, 4}));
+  svg.Add(Stroke(StrokeShape::kDiscs, {}));
+  svg.Add(Stroke(StrokeShape::kLine, {1, 2, 3}));
+  svg.Add(Stroke(StrokeShape::kDiscs, {1, 2, NAN, 4}));
+  svg.Add(Stroke(StrokeShape::kDiscs, {1, 2, INFINITY, 4}));
   EXPECT_EQ(svg.strokes(), 0);
   EXPECT_TRUE(Shapes(svg.Text()).empty());
   // Far outside the picture is still a number the text can hold.
-  svg.Add(Stroke(PaintlyStrokeKind::kDab, {3e38f, -3e38f}));
+  svg.Add(Stroke(StrokeShape::kDiscs, {3e38f, -3e38f}));
   EXPECT_EQ(svg.strokes(), 1);
   EXPECT_NE(svg.Text().find("cx=\"20000000\" cy=\"20000000\""), std::string::npos);
 }
@@ -148,7 +149,7 @@ TEST(SvgPainting, OpacityIsSaidOnlyBelowOne) {
   for (const Case& c : cases) {
     SvgPainting svg(10, 10);
     for (size_t i = 0; i < c.alphas.size(); ++i)
-      svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, {1, 1, 4, 4}, 2, 0, {9, 9, 9, c.alphas[i]},
+      svg.Add(Stroke(StrokeShape::kDiscs, {1, 1, 4, 4}, 2, 0, {9, 9, 9, c.alphas[i]},
                      0.1f * static_cast<float>(i + 1)));
     const std::string text = svg.Text();
     const size_t g = text.find("<g ");
@@ -173,7 +174,7 @@ TEST(SvgPainting, LayersComeCoarseToFineAndStackByDepthWithin) {
     float z;
   } strokes[] = {{1, 1, 0.2f}, {2, 0, 0.9f}, {3, 1, 0.9f}, {4, 0, 0.1f}, {5, 1, 0.2f}, {6, 1, 0.5f}};
   for (const auto& s : strokes)
-    svg.Add(Stroke(PaintlyStrokeKind::kDab, {2, 2}, 2, s.layer, {s.name, 0, 0, 255}, s.z));
+    svg.Add(Stroke(StrokeShape::kDiscs, {2, 2}, 2, s.layer, {s.name, 0, 0, 255}, s.z));
   std::string names;
   for (const std::string& shape : Shapes(svg.Text())) names += shape.substr(shape.find("#") + 2, 1);
   // Layer 0: far (z 0.1) then near (0.9). Layer 1: the two at 0.2 with the later first
@@ -182,13 +183,60 @@ TEST(SvgPainting, LayersComeCoarseToFineAndStackByDepthWithin) {
   EXPECT_EQ(svg.StrokesPerLayer(), (std::vector<long>{2, 4}));
 }
 
+// Enough strokes and points to fill several of the records' chunks, with moves of every
+// size (one to five bytes packed, signs both ways, points that round together), read
+// back against the text worked out here from the floats.
+TEST(SvgPainting, ManyLongStrokesComeBackExactly) {
+  const int h = 1000;
+  SvgPainting svg(1000, h);
+  uint32_t state = 7;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const float steps[] = {0.0f, 0.01f, 0.3f, 6.0f, -6.0f, 900.0f, -2500.0f, 1e6f, -3e7f};
+  std::vector<std::string> expected;
+  for (int k = 0; k < 5000; ++k) {
+    std::vector<float> xy;
+    float x = static_cast<float>(next() % 1000), y = static_cast<float>(next() % 1000);
+    for (int i = 0; i < 30; ++i) {
+      xy.push_back(x), xy.push_back(y);
+      x += steps[next() % 9], y += steps[next() % 9];
+    }
+    xy.push_back(x + 1), xy.push_back(y);  // never a single disc
+    svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, xy));
+    std::string d;
+    long lastX = 0, lastY = 0;
+    for (size_t i = 0; i < xy.size(); i += 2) {
+      // Tenths, held within +-2e8 (far past any picture).
+      auto tenths = [](double v) { return std::lround(std::clamp(std::floor(v * 10.0 + 0.5), -2e8, 2e8)); };
+      const long tx = tenths(xy[i] + 0.375f), ty = tenths(h - static_cast<double>(xy[i + 1] + 0.375f));
+      if (i > 0 && tx == lastX && ty == lastY) continue;
+      const long vx = i == 0 ? tx : tx - lastX, vy = i == 0 ? ty : ty - lastY;
+      for (long v : {vx, vy}) {
+        if (!d.empty() && d.back() != 'l' && v >= 0) d += ' ';
+        if (v < 0) d += '-';
+        d += std::to_string(std::labs(v) / 10);
+        if (std::labs(v) % 10) d += "." + std::to_string(std::labs(v) % 10);
+      }
+      if (i == 0) d += 'l';
+      lastX = tx, lastY = ty;
+    }
+    expected.push_back("<path stroke=\"#12ab0f\" d=\"M" + d + "\"/>");
+  }
+  const std::vector<std::string> shapes = Shapes(svg.Text());
+  ASSERT_EQ(shapes.size(), expected.size());
+  // One depth: the first drawn comes last.
+  for (size_t i = 0; i < shapes.size(); ++i) ASSERT_EQ(shapes[i], expected[expected.size() - 1 - i]) << i;
+}
+
 class SvgSave : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string templ = (fs::path(::testing::TempDir()) / "svgXXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir = templ;
-    svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, {1, 1, 4, 4}));
+    svg.Add(Stroke(StrokeShape::kDiscs, {1, 1, 4, 4}));
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,15 @@ struct Painting {
   void Set(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
     uint8_t* p = at(x, y);
     p[0] = r, p[1] = g, p[2] = b;
+  }
+  // Bytes no compressor can shrink.
+  void Noise(UndoRect r, uint32_t seed) {
+    uint64_t x = 0x9e3779b97f4a7c15ull * (seed + 1);
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int i = r.x * 3; i < (r.x + r.w) * 3; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        bytes[static_cast<size_t>(y) * w * 3 + i] = static_cast<uint8_t>(x >> 32);
+      }
   }
   void Fill(UndoRect r, uint8_t v) {
     for (int y = r.y; y < r.y + r.h; ++y)
@@ -285,46 +295,149 @@ TEST(UndoHistory, BeginAndEndStepRecordWhatChangedInBetween) {
 }
 
 // A long mixed sequence of steps, undos and redos against a model that keeps every
-// painting whole; small bounds make the history drop steps along the way.
+// painting whole; small bounds make the history drop steps along the way. Large
+// paintings take packed steps: flat fills pack small, noise does not pack at all, and a
+// swap can then hold more than before (the history drops the farthest steps for it).
 TEST(UndoHistory, FollowsAModelThroughAMixedSequence) {
-  UndoHistory history(6, 4000);
-  Painting p(40, 30);
-  std::vector<Bytes> model = {p.bytes};  // model[cursor] is the current painting
-  size_t cursor = 0;
-  uint32_t state = 12345;
-  auto next = [&state](uint32_t n) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) % n;
+  const struct {
+    const char* what;
+    int w, h;
+    size_t stepBound, byteBound;
+    int largest;  // of a change's sides
+  } cases[] = {
+      {"small steps in place", 40, 30, 6, 4000, 12},
+      {"packed and unpacked steps", 160, 120, 8, 120000, 160},
+      {"a bound of about one noisy step", 160, 120, 50, 60000, 160},
   };
-  for (int i = 0; i < 400; ++i) {
-    const uint32_t action = next(10);
-    if (action < 5) {
-      const int w = 1 + next(12), h = 1 + next(8);
-      const UndoRect r{static_cast<int>(next(40 - w + 1)), static_cast<int>(next(30 - h + 1)), w, h};
-      if (Apply(history, p, [&](Painting& q) { q.Fill(r, static_cast<uint8_t>(next(256))); }) ==
-          UndoHistory::Result::kRecorded) {
-        model.resize(cursor + 1);
-        model.push_back(p.bytes);
-        ++cursor;
-        // The model keeps what the history can still reach.
-        const size_t reachable = history.UndoCount();
-        model.erase(model.begin(), model.end() - static_cast<long>(reachable) - 1);
-        cursor = model.size() - 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UndoHistory history(c.stepBound, c.byteBound);
+    Painting p(c.w, c.h);
+    std::vector<Bytes> model = {p.bytes};  // model[cursor] is the current painting
+    size_t cursor = 0;
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % n;
+    };
+    for (int i = 0; i < 400; ++i) {
+      const uint32_t action = next(10);
+      if (action < 5) {
+        const int w = 1 + next(c.largest), h = 1 + next(c.largest);
+        const UndoRect r{static_cast<int>(next(std::max(c.w - w, 0) + 1)), static_cast<int>(next(std::max(c.h - h, 0) + 1)),
+                         std::min(w, c.w), std::min(h, c.h)};
+        const bool noisy = next(3) == 0;
+        const uint8_t v = static_cast<uint8_t>(next(256));
+        const UndoHistory::Result result =
+            Apply(history, p, [&](Painting& q) { noisy ? q.Noise(r, v) : q.Fill(r, v); });
+        if (result == UndoHistory::Result::kRecorded) {
+          model.resize(cursor + 1);
+          model.push_back(p.bytes);
+          ++cursor;
+        } else if (result == UndoHistory::Result::kTooLarge) {
+          model = {p.bytes};
+          cursor = 0;
+        }
+      } else if (action < 8) {
+        const bool did = !history.Undo(p.bytes.data(), p.w, p.h).Empty();
+        EXPECT_EQ(did, cursor > 0) << "action " << i;
+        if (did) --cursor;
+      } else {
+        const bool did = !history.Redo(p.bytes.data(), p.w, p.h).Empty();
+        EXPECT_EQ(did, cursor + 1 < model.size()) << "action " << i;
+        if (did) ++cursor;
       }
-    } else if (action < 8) {
-      const bool did = !history.Undo(p.bytes.data(), p.w, p.h).Empty();
-      EXPECT_EQ(did, cursor > 0) << "action " << i;
-      if (did) --cursor;
-    } else {
-      const bool did = !history.Redo(p.bytes.data(), p.w, p.h).Empty();
-      EXPECT_EQ(did, cursor + 1 < model.size()) << "action " << i;
-      if (did) ++cursor;
+      ASSERT_EQ(p.bytes, model[cursor]) << "action " << i;
+      // The model keeps what the history can still reach: it drops only from the ends.
+      ASSERT_LE(history.UndoCount(), cursor) << "action " << i;
+      model.erase(model.begin(), model.begin() + static_cast<long>(cursor - history.UndoCount()));
+      cursor = history.UndoCount();
+      ASSERT_LE(cursor + history.RedoCount() + 1, model.size()) << "action " << i;
+      model.resize(cursor + history.RedoCount() + 1);
+      ASSERT_LE(history.HeldBytes(), history.ByteBound());
     }
-    ASSERT_EQ(p.bytes, model[cursor]) << "action " << i;
-    ASSERT_EQ(history.UndoCount(), cursor) << "action " << i;
-    ASSERT_EQ(history.RedoCount(), model.size() - 1 - cursor) << "action " << i;
-    ASSERT_LE(history.HeldBytes(), history.ByteBound());
+    EXPECT_GT(model.size(), 2u) << "the bounds left almost nothing to undo";
   }
+}
+
+// A whole-picture change of flat paint holds far fewer bytes than it changed, the bound
+// counts what is held, and undo and redo through packed steps restore every byte.
+TEST(UndoHistory, LargeStepsArePackedAndTheBoundCountsPackedBytes) {
+  Painting p(200, 150);
+  const size_t raw = p.bytes.size();  // 90000
+  UndoHistory history(100, raw / 2);  // not even one step as it is
+  std::vector<Bytes> states = {p.bytes};
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(Apply(history, p, [i](Painting& q) { q.Fill({0, 0, q.w, q.h}, static_cast<uint8_t>(10 * i)); }),
+              UndoHistory::Result::kRecorded) << i;
+    states.push_back(p.bytes);
+  }
+  EXPECT_EQ(history.UndoCount(), 6u);
+  EXPECT_LT(history.HeldBytes(), raw / 2) << "six whole-picture steps within half of one";
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 6; i-- > 0;) {
+      ASSERT_FALSE(history.Undo(p.bytes.data(), p.w, p.h).Empty());
+      ASSERT_EQ(p.bytes, states[i]) << "undo to " << i << ", round " << round;
+      ASSERT_LE(history.HeldBytes(), history.ByteBound());
+    }
+    for (size_t i = 1; i <= 6; ++i) {
+      ASSERT_FALSE(history.Redo(p.bytes.data(), p.w, p.h).Empty());
+      ASSERT_EQ(p.bytes, states[i]) << "redo to " << i << ", round " << round;
+    }
+  }
+}
+
+// Noise does not pack: a step holding it keeps the bytes as they are, no more, and one
+// larger than the bound is refused and clears the history as before.
+TEST(UndoHistory, IncompressibleStepsHoldTheirBytesAsTheyAre) {
+  Painting p(200, 150);
+  const size_t raw = p.bytes.size();
+  p.Noise({0, 0, p.w, p.h}, 1);
+  UndoHistory roomy;
+  ASSERT_EQ(Apply(roomy, p, [](Painting& q) { q.Fill({0, 0, q.w, q.h}, 7); }), UndoHistory::Result::kRecorded);
+  EXPECT_GE(roomy.HeldBytes(), raw);
+  EXPECT_LT(roomy.HeldBytes(), raw + raw / 20) << "bookkeeping only";
+  roomy.Undo(p.bytes.data(), p.w, p.h);
+  const Bytes noisy = p.bytes;
+
+  UndoHistory tight(100, raw * 3 / 4);
+  ASSERT_EQ(Apply(tight, p, [](Painting& q) { q.Fill({0, 0, 20, 20}, 9); }), UndoHistory::Result::kRecorded);
+  EXPECT_EQ(Apply(tight, p, [](Painting& q) { q.Fill({0, 0, q.w, q.h}, 8); }), UndoHistory::Result::kTooLarge);
+  EXPECT_FALSE(tight.CanUndo());
+  EXPECT_EQ(tight.HeldBytes(), 0u);
+  EXPECT_NE(p.bytes, noisy);
+}
+
+// Undoing a step whose earlier state packed small makes it hold the later state: where
+// that is noise the history grows, dropping the oldest step, and where the noise alone is
+// beyond the bound the step can no longer be redone. Either way the undo is exact.
+TEST(UndoHistory, ASwapThatHoldsMoreDropsTheFarthestSteps) {
+  Painting p(200, 150);
+  const size_t raw = p.bytes.size();
+  p.Fill({0, 0, p.w, p.h}, 50);
+  p.Noise({0, 0, 100, 100}, 3);  // a third of the picture
+
+  UndoHistory history(100, raw + raw / 4);
+  ASSERT_EQ(Apply(history, p, [](Painting& q) { q.Fill({0, 0, q.w, q.h}, 60); }), UndoHistory::Result::kRecorded);
+  const Bytes flat = p.bytes;
+  ASSERT_EQ(Apply(history, p, [](Painting& q) { q.Noise({0, 0, q.w, q.h}, 4); }), UndoHistory::Result::kRecorded);
+  const Bytes noisy = p.bytes;
+  ASSERT_EQ(history.UndoCount(), 2u);
+  ASSERT_FALSE(history.Undo(p.bytes.data(), p.w, p.h).Empty());
+  EXPECT_EQ(p.bytes, flat);
+  EXPECT_LE(history.HeldBytes(), history.ByteBound());
+  EXPECT_FALSE(history.CanUndo()) << "the oldest step made room for the noise";
+  ASSERT_FALSE(history.Redo(p.bytes.data(), p.w, p.h).Empty());
+  EXPECT_EQ(p.bytes, noisy);
+  history.Undo(p.bytes.data(), p.w, p.h);
+  EXPECT_EQ(p.bytes, flat);
+
+  UndoHistory small(100, raw / 2);
+  ASSERT_EQ(Apply(small, p, [](Painting& q) { q.Noise({0, 0, q.w, q.h}, 5); }), UndoHistory::Result::kRecorded);
+  ASSERT_FALSE(small.Undo(p.bytes.data(), p.w, p.h).Empty());
+  EXPECT_EQ(p.bytes, flat);
+  EXPECT_FALSE(small.CanRedo()) << "the noise alone is beyond the bound";
+  EXPECT_LE(small.HeldBytes(), small.ByteBound());
 }
 
 }  // namespace

@@ -5,16 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "brushes/AutoPaint.h"
 #include "brushes/BrushTable.h"
-#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
 #include "document/Png.h"
 #include "document/SafeFile.h"
-#include "export/SvgPainting.h"
 #include "paint/Random.h"
-#include "paintly/PaintlyEngine.h"
+#include "painter/Painter.h"
 #include "tools/batch/FrameWriter.h"
 
 namespace {
@@ -32,7 +29,7 @@ bool Fail(std::string* message, const std::string& text) {
   return false;
 }
 
-// The height and normal maps of the painted surface, when asked for.
+// The height and normal maps of the painted surface, when asked for (flat without relief).
 bool WriteMaps(const BatchRun& run, int w, int h, const uint16_t* heights, const LightSettings& light,
                std::string* reason) {
   const size_t n = static_cast<size_t>(w) * h;
@@ -62,22 +59,27 @@ bool WriteMaps(const BatchRun& run, int w, int h, const uint16_t* heights, const
 
 bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,
                std::string* message) {
-  const bool svgOut = IsSvgName(job.out);
+  const bool svgOut = Painter::SavesStrokes(job.out);
   RgbImage picture;
   std::string reason;
   PictureFormat outputFormat;
   if (!svgOut && !PictureFormatForName(job.out, &outputFormat, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
-  if (!ReadPictureFile(job.in, picture, &reason)) return Fail(message, "cannot read " + job.in + ": " + reason);
+  std::string warning;
+  if (!ReadPictureFile(job.in, picture, &reason, &warning)) return Fail(message, "cannot read " + job.in + ": " + reason);
+  if (!warning.empty()) std::fprintf(stderr, "velmorant-batch: warning: %s: %s\n", job.in.c_str(), warning.c_str());
 
   const BrushSettings& brush = run.brushSettings;
   PaintDocument doc;
   // Paintly works from the source and the edge image alone.
   if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold, run.brushMode))
     return Fail(message, "cannot use " + job.in);
-  Canvas canvas;
-  canvas.SetThreads(run.threads);
-  if (!canvas.Create(doc.width, doc.height, &reason)) return Fail(message, reason);
+  PainterOptions options;
+  options.keepUndo = false;
+  options.keepStrokes = svgOut;
+  Painter painter(doc, options);
+  painter.SetThreads(run.threads);
+  if (!painter.PictureChanged(&reason)) return Fail(message, reason);
 
   std::unique_ptr<FrameWriter> frames;
   if (!job.framesDir.empty()) {
@@ -87,7 +89,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   RunCallback callback;
   if (progress || frames)
     callback = [&](const RunProgress& p) {
-      if (frames && !p.layerDone) frames->AfterStroke(canvas);
+      if (frames && !p.layerDone) frames->AfterStroke(painter);
       if (progress) progress(p);
       return false;
     };
@@ -97,45 +99,39 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   else
     SeedRandomFromClock();
 
-  std::unique_ptr<SvgPainting> svg;
-  LightSettings light = LightOf(run.paintly, false);
+  const auto start = std::chrono::steady_clock::now();
+  LightSettings light = LightOf(run.paintly, true);
   if (run.brushMode) {
     BrushSettings settings = run.brushSettings;  // the pass sets its autoPainting
     BrushTable brushes(doc, settings);
     brushes.Select(run.brush);
-    canvas.Upload(doc.painting.data());
-    const auto start = std::chrono::steady_clock::now();
-    AutoPaint(doc, brushes, canvas, callback);
-    light.on = settings.relief > 0.0f;
+    painter.SetLight(light);
+    painter.AutoPaint(brushes, callback);
     if (run.verbose)
       std::fprintf(stderr, "automatic pass %.1f ms\n",
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   } else {
     PaintlyParams paintly = run.paintly;
     paintly.PrepareForRun();  // the Paintly dialog's "&Run"
-    PaintlyEngine engine;
-    if (svgOut) {
-      svg = std::make_unique<SvgPainting>(doc.width, doc.height);
-      engine.strokeDrawn = [&svg](const PaintlyStroke& stroke) { svg->Add(stroke); };
-    }
     PaintlyStats stats;
-    engine.Run(doc, paintly, canvas, callback, &stats);
+    painter.Paintly(paintly, callback, &stats);
     if (run.verbose) PrintStats(stats);
-    light.on = paintly.relief > 0.0f;
-    if (svg && light.on)
-      std::fprintf(stderr, "velmorant-batch: %s: the SVG's strokes are flat: relief and light are in pictures only\n",
+    if (svgOut && paintly.relief > 0.0f)
+      std::fprintf(stderr, "velmorant-batch: %s: the SVG's strokes are flat: relief and light show in pictures only\n",
                    job.out.c_str());
   }
-  // The painting shown and saved is the lit one; the canvas keeps the unlit colour.
-  const uint16_t* heights = light.on ? canvas.heights() : nullptr;
-  if (heights) LightPicture(canvas.pixels(), heights, doc.width, doc.height, light, doc.painting.data());
-  if (!WriteMaps(run, doc.width, doc.height, heights, light, &reason)) return Fail(message, reason);
-  canvas.Destroy();
+  std::vector<uint16_t> heights;
+  if (!run.heightMap.empty() || !run.normalMap.empty()) {
+    if (const uint16_t* h = painter.canvas().heights()) heights.assign(h, h + static_cast<size_t>(doc.width) * doc.height);
+    if (!WriteMaps(run, doc.width, doc.height, heights.empty() ? nullptr : heights.data(), light, &reason))
+      return Fail(message, reason);
+  }
+  // The canvas's memory goes before the output is encoded.
+  painter.canvas().Destroy();
 
   std::string frameError;
   const bool framesSaved = !frames || frames->Finish(doc.width, doc.height, doc.painting.data(), &frameError);
-  if (svg ? !svg->Save(job.out, &reason) : !WritePictureFile(job.out, doc.width, doc.height, doc.painting.data(), &reason))
-    return Fail(message, svg ? reason : "cannot write " + job.out + ": " + reason);
+  if (!painter.Save(job.out, &reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!framesSaved) return Fail(message, "frames of " + job.in + ": " + frameError);
   return true;
 }

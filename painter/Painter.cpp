@@ -1,0 +1,200 @@
+#include "painter/Painter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "brushes/AutoPaint.h"
+#include "brushes/BrushTable.h"
+#include "document/PaintDocument.h"
+#include "export/SvgPainting.h"
+#include "paintly/PaintlySettings.h"
+
+namespace {
+bool IsSvgName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".svg";
+}
+}  // namespace
+
+Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {
+  light_ = LightOf(PaintlyParams(), true);
+}
+
+void Painter::SetLight(const LightSettings& light) {
+  light_ = light;
+  litStale_ = true;
+}
+
+bool Painter::Lit() { return light_.on && canvas_.valid() && canvas_.heights(); }
+
+void Painter::Relight() {
+  PixelRect r = canvas_.TakeChanged();
+  const int w = canvas_.width(), h = canvas_.height();
+  if (!Lit()) {
+    toShow_.Add(r);
+    litStale_ = true;
+    return;
+  }
+  if (litStale_ || lit_.size() != static_cast<size_t>(w) * h * 3) {
+    lit_.resize(static_cast<size_t>(w) * h * 3);
+    r = {0, 0, w, h};
+    litStale_ = false;
+  } else if (!r.Empty()) {
+    // A pixel's light reads its neighbours' heights.
+    r = {std::max(0, r.x0 - 1), std::max(0, r.y0 - 1), std::min(w, r.x1 + 1), std::min(h, r.y1 + 1)};
+  }
+  if (r.Empty()) return;
+  LightRect(canvas_.pixels(), canvas_.heights(), w, h, light_, r.x0, r.y0, r.x1, r.y1, lit_.data());
+  toShow_.Add(r);
+}
+
+const uint8_t* Painter::Shown(PixelRect* changed) {
+  Relight();
+  if (changed) {
+    *changed = toShow_;
+    toShow_ = PixelRect();
+  }
+  return Lit() ? lit_.data() : canvas_.pixels();
+}
+
+void Painter::Settle() {
+  Relight();
+  if (Lit()) std::copy(lit_.begin(), lit_.end(), document_.painting.begin());
+}
+
+Painter::~Painter() = default;
+
+bool Painter::PictureChanged(std::string* error) {
+  undo_.Clear();
+  strokes_.reset();
+  strokesArePainting_ = false;
+  strokeOpen_ = false;
+  savedRevision_ = ++revision_;
+  const PaintDocument& doc = document_;
+  if (!doc.HasPicture()) {
+    canvas_.Destroy();
+    return true;
+  }
+  if (!canvas_.Create(doc.paintWidth, doc.paintHeight, error)) return false;
+  canvas_.Upload(doc.painting.data());
+  litStale_ = true;
+  return true;
+}
+
+bool Painter::Ready() const {
+  const PaintDocument& doc = document_;
+  return doc.HasPicture() && canvas_.valid() && canvas_.width() == doc.paintWidth &&
+         canvas_.height() == doc.paintHeight;
+}
+
+void Painter::BeginStep() {
+  PaintDocument& doc = document_;
+  if (options_.keepUndo) undo_.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+}
+
+void Painter::EndStep() {
+  PaintDocument& doc = document_;
+  if (options_.keepUndo) undo_.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+  ++revision_;
+}
+
+void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
+  if (!Ready()) return;
+  // A move or release without its press (the picture changed under it) paints nothing.
+  if (phase != StrokePhase::kBegin && !strokeOpen_) return;
+  Brush& brush = brushes.Current();
+  switch (phase) {
+    case StrokePhase::kBegin:
+      brush.BrushBegin(canvas_, x, y, x, y);
+      break;
+    case StrokePhase::kMove:
+      brush.BrushMove(canvas_, x, y, x, y);
+      break;
+    case StrokePhase::kEnd:
+      brush.BrushEnd(canvas_, x, y, x, y);
+      break;
+  }
+  canvas_.Flush();
+  strokeOpen_ = phase != StrokePhase::kEnd;
+  if (strokeOpen_) return;
+  // The document still holds the painting from before the stroke: one undo step.
+  BeginStep();
+  canvas_.ReadBack(document_.painting.data());
+  Settle();
+  EndStep();
+  strokesArePainting_ = false;  // brush work no stroke record shows
+}
+
+bool Painter::AutoPaint(BrushTable& brushes, const RunCallback& progress) {
+  if (!Ready() || strokeOpen_) return false;
+  BeginStep();
+  const bool finished = ::AutoPaint(document_, brushes, canvas_, progress);
+  Settle();
+  EndStep();
+  strokesArePainting_ = false;
+  return finished;
+}
+
+bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, PaintlyStats* stats) {
+  if (!Ready() || strokeOpen_) return false;
+  PaintDocument& doc = document_;
+  strokes_.reset();  // a new run's records replace the last one's, not sit beside them
+  if (options_.keepStrokes) {
+    strokes_ = std::make_unique<SvgPainting>(doc.width, doc.height);
+    engine_.strokeDrawn = [this](const PaintlyStroke& stroke) { strokes_->Add(stroke); };
+  } else {
+    engine_.strokeDrawn = nullptr;
+  }
+  BeginStep();
+  SetLight(LightOf(params, true));
+  const bool ran = engine_.Run(doc, params, canvas_, progress, stats);
+  Settle();
+  EndStep();
+  strokesArePainting_ = ran;
+  return ran && !engine_.Stopped();
+}
+
+bool Painter::Undo() {
+  if (strokeOpen_ || !Ready()) return false;
+  PaintDocument& doc = document_;
+  if (undo_.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
+  strokesArePainting_ = false;  // the SVG strokes are of the painting as the run left it
+  canvas_.Upload(doc.painting.data());
+  canvas_.DropHeights();
+  ++revision_;
+  return true;
+}
+
+bool Painter::Redo() {
+  if (strokeOpen_ || !Ready()) return false;
+  PaintDocument& doc = document_;
+  if (undo_.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
+  strokesArePainting_ = false;
+  canvas_.Upload(doc.painting.data());
+  canvas_.DropHeights();
+  ++revision_;
+  return true;
+}
+
+bool Painter::SavesStrokes(const std::string& path) { return IsSvgName(path); }
+
+bool Painter::Save(const std::string& path, std::string* reason) {
+  std::string why;
+  bool saved = false;
+  if (!SavesStrokes(path))
+    saved = document_.SaveImage(path, &why);
+  else if (!strokes_)
+    why = "only a Paintly painting can be saved as SVG strokes, and none has been painted yet.";
+  else if (!strokesArePainting_)
+    why = "the painting holds brush work since the last Paintly run, which SVG strokes cannot show. "
+          "Save it as .bmp, .png or .jpg, or paint it again with Paintly.";
+  else
+    saved = strokes_->Save(path, &why);
+  if (saved)
+    savedRevision_ = revision_;
+  else if (reason)
+    *reason = why;
+  return saved;
+}

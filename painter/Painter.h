@@ -1,0 +1,107 @@
+// Painter: the one object that paints a document, under the window, the batch tool and
+// video alike. It owns the canvas the painting is drawn on, the Paintly engine, the
+// painting's undo steps and the last Paintly run's stroke records, and it offers the
+// commands a user gives: the dabs of a mouse stroke, the automatic pass, a Paintly run,
+// undo, redo and save. Settings come with each command; progress and stopping go through
+// the one run callback. The document's painting holds the painting between commands (mid
+// stroke the canvas is ahead of it until the release). No toolkit, no OpenGL.
+// Paint with relief: the canvas holds the unlit colour and the height field; the painting
+// (shown, saved, put in frames) is lit with the light of the last Paintly run or SetLight,
+// relit after every command and, for the view, in the rectangle the canvas changed. Undo
+// and redo give back the lit painting as it was shown, as flat paint: the height field is
+// dropped, so relief from before is kept in the colours and new strokes stand on a flat
+// canvas.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/Canvas.h"
+#include "document/UndoHistory.h"
+#include "paint/RunProgress.h"
+#include "paintly/PaintlyEngine.h"
+#include "relief/Lighting.h"
+
+class BrushTable;
+class PaintDocument;
+class SvgPainting;
+struct PaintlyParams;
+
+struct PainterOptions {
+  bool keepUndo = true;      // record each command as an undo step
+  bool keepStrokes = true;   // keep the last Paintly run's strokes (for an SVG save)
+};
+
+class Painter {
+ public:
+  explicit Painter(PaintDocument& document, PainterOptions options = PainterOptions());
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  PaintDocument& document() const { return document_; }
+  // What views show and frame writers read; draw on it only through the commands.
+  Canvas& canvas() { return canvas_; }
+  // The picture to show: the canvas's colour, lit where its paint has relief; *changed
+  // (when given) gets the part changed since the last call. Valid until the next command.
+  const uint8_t* Shown(PixelRect* changed);
+  // The light on mouse dabs and the automatic pass (a Paintly run brings its own).
+  void SetLight(const LightSettings& light);
+  // Threads that fill the canvas (0: every core).
+  void SetThreads(int threads) { canvas_.SetThreads(threads); }
+
+  // A new picture is in the document: the canvas is remade at its size with its painting,
+  // and the undo steps and stroke records of the old one are dropped. False, with *error,
+  // when the canvas's memory cannot be had (then no command paints).
+  bool PictureChanged(std::string* error);
+  bool Ready() const;
+
+  // One event of a mouse stroke at picture pixel (x, y) with the table's current brush.
+  // The stroke becomes one undo step at its end.
+  enum class StrokePhase { kBegin, kMove, kEnd };
+  void Stroke(StrokePhase phase, BrushTable& brushes, int x, int y);
+  bool StrokeOpen() const { return strokeOpen_; }
+
+  // The automatic pass of the table's current brush; false when stopped or nothing painted.
+  bool AutoPaint(BrushTable& brushes, const RunCallback& progress = nullptr);
+  // A Paintly run with these settings as given (the "&Run" rules already applied); false
+  // when stopped or the run could not start. What was painted stays either way.
+  bool Paintly(const PaintlyParams& params, const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
+  bool PaintlyStopped() const { return engine_.Stopped(); }
+
+  // The painting one step back or forward. False when there is none, or mid-stroke.
+  bool Undo();
+  bool Redo();
+
+  // Writes the painting in the format of the name's extension, whole or not at all; a name
+  // ending in .svg (SavesStrokes) gets the last Paintly run's strokes, refused when there
+  // are none or brush work changed the painting since. False, with *reason, otherwise.
+  bool Save(const std::string& path, std::string* reason);
+  static bool SavesStrokes(const std::string& path);
+  // Whether the painting changed since the picture was loaded or the painting last saved.
+  bool Modified() const { return revision_ != savedRevision_; }
+
+ private:
+  void BeginStep();
+  void EndStep();
+  // Lights what the canvas changed since the last call, noting it for the view.
+  void Relight();
+  // The painting becomes the lit picture when the paint has relief.
+  void Settle();
+  bool Lit();
+
+  PaintDocument& document_;
+  PainterOptions options_;
+  Canvas canvas_;
+  PaintlyEngine engine_;
+  UndoHistory undo_;
+  std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
+  bool strokesArePainting_ = false;       // and nothing but them is on the painting
+  bool strokeOpen_ = false;
+  LightSettings light_;
+  std::vector<uint8_t> lit_;
+  bool litStale_ = true;  // lit_ must be made whole at the next relight
+  PixelRect toShow_;
+  unsigned long revision_ = 0, savedRevision_ = 0;
+};

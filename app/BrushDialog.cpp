@@ -97,7 +97,7 @@ void BrushDialog::Hide() { window_->hide(); }
 void BrushDialog::Changed(const Param<BrushSettings>& row, Fl_Widget* widget) {
   // Only an another image has a gradient to follow: without one the button springs back.
   if (std::string(row.name) == "another-gradient" && !ui_.document().anotherLoaded) {
-    ui_.brush.anotherGradient = 0;
+    ui_.brush.anotherGradient = false;
     static_cast<Fl_Light_Button*>(widget)->value(0);
   }
 }

@@ -1,9 +1,10 @@
 // Peak memory (VmHWM) of what the program holds for a photo, headless: load a photo-like
 // picture (4000 x 3000 by default) as the program does, five Paintly runs with the
 // dialog's settings (styles Velmorant, Expressionist, Color Wash, Velmorant, Pointillist),
-// each an undo step and each replacing the SVG stroke records as the paint view keeps
-// them, then five undos and five redos. Prints the resident size and the peak after each
-// step, the time each run's end spends recording its step, and the history's bytes.
+// through the painter the program paints with (each run an undo step, its SVG stroke
+// records replacing the last run's), then five undos and five redos. Prints the resident
+// size and the peak after each step, each run's time with its undo step, and the
+// history's bytes.
 // Times are wall clock and, in brackets, the CPU time of the calling thread.
 // Usage: bench_memory [width height [file.jpg|.png|.bmp]]   (seeded: reproducible)
 //        bench_memory --write width height file   (only writes the picture)
@@ -18,12 +19,10 @@
 
 #include "bench/PhotoLike.h"
 #include "brushes/BrushSettings.h"
-#include "canvas/Canvas.h"
 #include "document/PaintDocument.h"
 #include "document/PictureFile.h"
-#include "export/SvgPainting.h"
 #include "paint/Random.h"
-#include "paintly/PaintlyEngine.h"
+#include "painter/Painter.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStyle.h"
 
@@ -53,9 +52,9 @@ double Cpu() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-void Report(const std::string& step, const PaintDocument& doc) {
+void Report(const std::string& step, const Painter& painter) {
   std::printf("%-40s now %6.0f MiB  VmHWM %6.0f MiB  undo holds %6.1f MiB\n", step.c_str(), StatusMiB("VmRSS:"),
-              StatusMiB("VmHWM:"), doc.undo.HeldBytes() / 1048576.0);
+              StatusMiB("VmHWM:"), painter.undo().HeldBytes() / 1048576.0);
   std::fflush(stdout);
 }
 }  // namespace
@@ -78,68 +77,52 @@ int main(int argc, char** argv) {
   SeedRandom(1);
 
   PaintDocument doc;
-  Report("start", doc);
+  Painter painter(doc);
+  Report("start", painter);
   const BrushSettings brush;
   if (!doc.LoadImage(path, brush.edgeThreshold)) return 1;
   std::remove(path.c_str());
-  Report("loaded (picture and maps)", doc);
-
-  // The paint view: a canvas of the picture's size, the engine, the last run's strokes.
+  Report("loaded (picture and maps)", painter);
   std::string error;
-  Canvas canvas;
-  if (!canvas.Create(doc.paintWidth, doc.paintHeight, &error)) {
+  if (!painter.PictureChanged(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  canvas.Upload(doc.painting.data());
-  Report("canvas made", doc);
+  Report("canvas made", painter);
 
-  PaintlyEngine paintly;
-  std::unique_ptr<SvgPainting> strokes;
   const PaintlyStyle styles[] = {PaintlyStyle::Velmorant, PaintlyStyle::Expressionist, PaintlyStyle::ColorWash,
                                  PaintlyStyle::Velmorant, PaintlyStyle::Pointillist};
-  double runsSeconds = 0, recordSeconds = 0, recordCpu = 0;
+  double runsSeconds = 0;
   for (PaintlyStyle style : styles) {
     PaintlyParams params;  // the dialog: a style chosen, then "&Run"
     ApplyStyle(params, style);
     params.PrepareForRun();
-    const double t0 = Now();
-    strokes = std::make_unique<SvgPainting>(doc.width, doc.height);
-    paintly.strokeDrawn = [&strokes](const PaintlyStroke& stroke) { strokes->Add(stroke); };
-    doc.undo.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-    paintly.Run(doc, params, canvas);
+    const double t0 = Now(), c0 = Cpu();
+    painter.Paintly(params);
     const double t1 = Now(), c1 = Cpu();
-    doc.undo.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
-    const double t2 = Now(), c2 = Cpu();
     runsSeconds += t1 - t0;
-    recordSeconds += t2 - t1;
-    recordCpu += c2 - c1;
-    Report(std::string("run \"") + kPaintlyStyles.ByValue(static_cast<int>(style))->label + "\", " + std::to_string(strokes->strokes()) + " strokes",
-           doc);
-    std::printf("  run %.1f s, recording the step %.3f s (%.3f s)\n", t1 - t0, t2 - t1, c2 - c1);
+    Report(std::string("run \"") + kPaintlyStyles.ByValue(static_cast<int>(style))->label + "\"", painter);
+    std::printf("  run with its undo step %.1f s (%.1f s)\n", t1 - t0, c1 - c0);
   }
 
   double undoSeconds = 0, undoCpu = 0;
   for (int i = 0; i < 5; ++i) {
     const double t0 = Now(), c0 = Cpu();
-    if (doc.undo.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) std::printf("undo failed\n");
-    canvas.Upload(doc.painting.data());
+    if (!painter.Undo()) std::printf("undo failed\n");
     undoSeconds += Now() - t0;
     undoCpu += Cpu() - c0;
   }
-  Report("five undos", doc);
+  Report("five undos", painter);
   double redoSeconds = 0, redoCpu = 0;
   for (int i = 0; i < 5; ++i) {
     const double t0 = Now(), c0 = Cpu();
-    if (doc.undo.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) std::printf("redo failed\n");
-    canvas.Upload(doc.painting.data());
+    if (!painter.Redo()) std::printf("redo failed\n");
     redoSeconds += Now() - t0;
     redoCpu += Cpu() - c0;
   }
-  Report("five redos", doc);
-  std::printf("runs %.1f s; recording five steps %.3f s (%.3f s); an undo %.3f s (%.3f s), a redo %.3f s (%.3f s), "
-              "each with the canvas upload\n",
-              runsSeconds, recordSeconds, recordCpu, undoSeconds / 5, undoCpu / 5, redoSeconds / 5, redoCpu / 5);
+  Report("five redos", painter);
+  std::printf("runs %.1f s; an undo %.3f s (%.3f s), a redo %.3f s (%.3f s), each with the canvas upload\n",
+              runsSeconds, undoSeconds / 5, undoCpu / 5, redoSeconds / 5, redoCpu / 5);
   std::printf("VmHWM %.0f MiB\n", StatusMiB("VmHWM:"));
   return 0;
 }

@@ -35,7 +35,7 @@ bool PaintGrid(BrushTable& brushes, PaintSurface& surface, const RunCallback& pr
     return progress(state);
   };
   bool finished = true;
-  settings.autoPainting = 1;
+  settings.autoPainting = true;
   for (float x = 0.0f; finished && x < doc.paintWidth; x += stepX) {
     for (float y = 0.0f; y < doc.paintHeight; y += stepY) {
       const int xi = static_cast<int>(x), yi = static_cast<int>(y);
@@ -47,7 +47,7 @@ bool PaintGrid(BrushTable& brushes, PaintSurface& surface, const RunCallback& pr
       }
     }
   }
-  settings.autoPainting = 0;
+  settings.autoPainting = false;
   surface.Flush();
   report(true);
   return finished;

@@ -1,7 +1,7 @@
 // AutoPaint: the automatic painting pass ("Paint"). One BrushBegin of the current brush
 // per grid point, column by column from x = 0, each column from the bottom row up, in
 // steps of spacingX / spacingY accumulated in single precision (2.5 gives 0, 2, 5, 7),
-// source and target being the same picture pixel. autoPainting is 1 during the pass.
+// source and target being the same picture pixel. autoPainting is set during the pass.
 // Steps below 1 (or NaN) are taken as 1, so the pass always ends. Nothing without a picture.
 #pragma once
 

@@ -12,18 +12,17 @@
 #include "settings/Param.h"
 
 struct BrushSettings {
-  int autoPainting = 0;     // 1 while the automatic pass runs: size jitter and random depth
+  bool autoPainting = false;  // while the automatic pass runs: size jitter and random depth
   float spacingX;
   float spacingY;
-  int edgeClipping;
-  int sizeRandom;
-  int colorRandom;          // read by nothing: the sampled colour is never altered
-  int anotherGradient;
-  float colorJitter = 0.15f;
+  bool edgeClipping;
+  bool sizeRandom;
+  bool colorRandom;           // read by nothing: the sampled colour is never altered
+  bool anotherGradient;
   float sizeJitter = 0.5f;
   float lineWidthJitter = 0.2f;
   float edgeThreshold;
-  int lineBrushSelected = 0;
+  bool lineBrushSelected = false;
   DirectionMode strokeDirection;
   int size;
   int lineWidth;
@@ -42,7 +41,7 @@ struct BrushSettings {
   int GetLineAngle() const { return lineAngle; }
   float GetAlpha() const { return alpha; }
   DirectionMode GetStrokeDirection() const { return strokeDirection; }
-  int GetEdgeClipping() const { return edgeClipping; }
+  bool GetEdgeClipping() const { return edgeClipping; }
   void GetDirectionVector(float& x, float& y) const { x = directionX; y = directionY; }
 
   // The "Line Angle" slider: stores the truncated angle and its direction vector.

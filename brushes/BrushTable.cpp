@@ -52,5 +52,5 @@ void BrushTable::Select(BrushKind kind) {
   if (!RowOf(kind)) return;
   current_ = &Get(kind);
   currentKind_ = kind;
-  settings_.lineBrushSelected = IsLineBrush(kind) ? 1 : 0;
+  settings_.lineBrushSelected = IsLineBrush(kind);
 }

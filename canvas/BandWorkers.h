@@ -1,4 +1,5 @@
-// BandWorkers: a fixed set of threads that fill numbered bands in the background.
+// BandWorkers (private to canvas/): a fixed set of threads that fill numbered bands in
+// the background.
 // Submit(job) queues a job over bands 0 .. bands - 1 and returns a ticket (1, 2, ...); job(b)
 // is called exactly once for every band b. Band b of a job runs only after band b of every
 // earlier job, so each band sees the jobs in order, while a band that is done may go on to

@@ -1,9 +1,10 @@
-// LineShape: the area an aliased line of a whole-pixel width covers, as a parallelogram
-// for the polygon filler. Along the minor axis it is the width centred on the line;
-// along the major axis its ends follow the diamond-exit rule of aliased lines: the pixel
-// holding the first end is drawn when the line leaves that pixel's diamond, the pixel
-// holding the last end only when the line passes through its diamond before ending. So
-// a line drawn backwards covers the pixels a forward line would not, as OpenGL does.
+// LineShape (private to canvas/): the area an aliased line of a whole-pixel width
+// covers, as a parallelogram for the polygon filler. Along the minor axis it is the width
+// centred on the line; along the major axis its ends follow the diamond-exit rule of
+// aliased lines: the pixel holding the first end is drawn when the line leaves that
+// pixel's diamond, the pixel holding the last end only when the line passes through its
+// diamond before ending. So a line drawn backwards covers the pixels a forward line
+// would not, as OpenGL does.
 #pragma once
 
 // A line steeper than 45 degrees is y-major (widened along x); one at exactly 45 degrees,

@@ -79,6 +79,7 @@ class Painter {
   // are none or brush work changed the painting since. False, with *reason, otherwise.
   bool Save(const std::string& path, std::string* reason);
   static bool SavesStrokes(const std::string& path);
+  const UndoHistory& undo() const { return undo_; }
   // Whether the painting changed since the picture was loaded or the painting last saved.
   bool Modified() const { return revision_ != savedRevision_; }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "analysis/ParallelRows.h"
-#include "paint/Random.h"
 #include "paintly/PaintlyGrid.h"
 #include "paintly/ReferenceBlur.h"
 #include "paintly/StrokeColor.h"

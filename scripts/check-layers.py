@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """No lower layer includes a higher one: every #include "folder/..." in a source file
-of a layered folder names its own folder or a folder of a lower layer. Prints each
+of a layered folder names its own folder or a folder of a lower layer. A header whose
+first line says "(private to folder/)" is included only from that folder. Prints each
 offending line and exits 1 if there is one. Usage: check-layers.py [source-root]"""
 import pathlib
 import re
@@ -21,13 +22,23 @@ RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folder
 
 root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
 bad = 0
+private = set()
+for folder in RANK:
+    for path in sorted((root / folder).glob("*.h")):
+        lines = path.read_text().splitlines()
+        if lines and f"(private to {folder}/)" in lines[0]:
+            private.add(f"{folder}/{path.name}")
 for folder in RANK:
     for path in sorted((root / folder).glob("*")):
         if path.suffix not in (".h", ".cpp", ".inl"):
             continue
         for number, line in enumerate(path.read_text().splitlines(), 1):
-            m = re.match(r'\s*#include "([a-z]+)/', line)
+            m = re.match(r'\s*#include "([a-z]+)/([^"]*)"', line)
             if not m or m.group(1) == folder:
+                continue
+            if f"{m.group(1)}/{m.group(2)}" in private:
+                print(f"{path.relative_to(root)}:{number}: {folder}/ includes a header private to {m.group(1)}/: {line.strip()}")
+                bad += 1
                 continue
             target = m.group(1)
             if target not in RANK or RANK[target] >= RANK[folder]:

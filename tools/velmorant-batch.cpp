@@ -3,6 +3,7 @@
 //   velmorant-batch IN OUT [--style NAME] [--preset FILE] [Paintly options] [--seed N]
 //   velmorant-batch IN OUT --brush NAME [brush options] [--seed N]
 //   velmorant-batch --out-dir DIR [--format png|jpg|bmp|svg] IN... [options]   (- : names on stdin)
+//   velmorant-batch --out-dir DIR --shard K/N --seed S [--skip-existing] IN...   (one cluster task)
 //   velmorant-batch --save-preset FILE [--style NAME] [--preset FILE] [Paintly options]
 // --frames DIR adds a time-lapse of PNG frames. Every option takes the Paintly or Brush
 // dialog's range and is refused outside it (the options come from the parameter tables,
@@ -12,9 +13,14 @@
 // core on its raster: two at once on two cores was no faster. Exit codes: 0 done, 1 a file
 // could not be read or written (or nothing could be painted; over many files, any failed,
 // the others painted all the same), 2 bad usage. Outputs are written whole or not at all.
+// --shard sorts the inputs and keeps each file's seed of its place in the whole list, so the
+// N shards paint what one run over the sorted list paints. SIGTERM or SIGINT (a cancelled
+// cluster task) ends the run at the next stroke without writing it, then ends by the signal.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -33,6 +39,32 @@ namespace {
 
 constexpr int kDone = 0, kFileError = 1;
 
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+void StopOnSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Ends the process by the signal that stopped it, so a scheduler or shell sees it as killed.
+int EndBySignal(int code) {
+  if (!stopSignal) return code;
+  std::fprintf(stderr, "velmorant-batch: stopped by a signal (%s)\n", strsignal(stopSignal));
+  std::signal(stopSignal, SIG_DFL);
+  std::raise(stopSignal);
+  return 128 + stopSignal;
+}
+
+bool Exists(const std::string& output) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(output, ec);
+}
+
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "velmorant-batch: %s\n", message.c_str());
   return code;
@@ -43,20 +75,31 @@ int PaintMany(const BatchRun& run) {
   std::filesystem::create_directories(run.outDir, ec);
   if (ec || !std::filesystem::is_directory(run.outDir))
     return Fail(kFileError, "cannot make the folder " + run.outDir + ": " + (ec ? ec.message() : "not a folder"));
-  const std::vector<BatchFile> files = ListBatchFiles(run.inputs, std::cin, run.outDir, run.format);
-  BatchProgress progress(stderr, ::isatty(STDERR_FILENO) == 1, static_cast<int>(files.size()));
-  int painted = 0, failed = 0;
-  for (size_t k = 0; k < files.size(); ++k) {
+  const bool sharded = run.shards > 0;
+  const std::vector<BatchFile> files = ListBatchFiles(run.inputs, std::cin, run.outDir, run.format, sharded);
+  const IndexRange mine = sharded ? ShardRange(files.size(), run.shard, run.shards) : IndexRange{0, files.size()};
+  if (sharded && mine.begin == mine.end)
+    std::fprintf(stderr, "velmorant-batch: shard %d/%d has none of the %zu inputs\n", run.shard, run.shards,
+                 files.size());
+  BatchProgress progress(stderr, ::isatty(STDERR_FILENO) == 1, static_cast<int>(mine.end - mine.begin));
+  int painted = 0, failed = 0, skipped = 0;
+  for (size_t k = mine.begin; k < mine.end && !stopSignal; ++k) {
     const BatchFile& f = files[k];
-    progress.Start(static_cast<int>(k), f.input);
+    progress.Start(static_cast<int>(k - mine.begin), f.input);
     std::string message = f.clash;
     bool ok = message.empty();
+    if (ok && run.skipExisting && Exists(f.output)) {
+      progress.Skipped(f.output);
+      ++skipped;
+      continue;
+    }
     if (ok) {
       PaintJob job;
       job.in = f.input;
       job.out = f.output;
       job.seedGiven = run.seedGiven;
-      job.seed = run.seed + static_cast<uint32_t>(k);
+      job.seed = run.seed + static_cast<uint32_t>(k);  // the place in the whole list, whatever the shard
+      job.stop = &stopSignal;
       if (!run.framesDir.empty()) {
         // Each file's frames in a folder named as its painting.
         const std::string name = std::filesystem::path(f.output).stem().string();
@@ -69,11 +112,11 @@ int PaintMany(const BatchRun& run) {
       ++painted;
     } else {
       progress.Failed(message);
-      ++failed;
+      failed += stopSignal ? 0 : 1;
     }
   }
-  progress.Summary(painted, failed);
-  return failed ? kFileError : kDone;
+  progress.Summary(painted, failed, skipped);
+  return EndBySignal(failed ? kFileError : kDone);
 }
 
 }  // namespace
@@ -95,7 +138,12 @@ int main(int argc, char** argv) {
       return Fail(kFileError, error);
     return kDone;
   }
+  StopOnSignals();
   if (!run.outDir.empty()) return PaintMany(run);
+  if (run.skipExisting && Exists(run.out)) {
+    std::fprintf(stderr, "velmorant-batch: %s skipped: %s is already there\n", run.in.c_str(), run.out.c_str());
+    return kDone;
+  }
 
   PaintJob job;
   job.in = run.in;
@@ -103,7 +151,8 @@ int main(int argc, char** argv) {
   job.seedGiven = run.seedGiven;
   job.seed = run.seed;
   job.framesDir = run.framesDir;
+  job.stop = &stopSignal;
   std::string message;
-  if (!PaintFile(run, job, nullptr, &message)) return Fail(kFileError, message);
+  if (!PaintFile(run, job, nullptr, &message)) return EndBySignal(Fail(kFileError, message));
   return kDone;
 }

@@ -278,6 +278,51 @@ if script -qec true /dev/null >/dev/null 2>&1; then
   grep -q ' -> ' tty.txt && fail "on a terminal: a line per file instead of the progress line"
   grep -q $'\r' tty.txt && grep -q '2 of 2 painted' tty.txt || fail "on a terminal: no progress line: $(cat -v tty.txt | head -3)"
 fi
+# Shards: N runs of --shard K/N, whatever the order of the names, paint together what one run
+# over the names in byte order paints, each file with the seed of its place in that list.
+convert src.bmp -flop d.png && convert src.bmp -flip -type truecolor BMP3:E.bmp && cp c.jpg b2.jpg
+sorted=(E.bmp a.bmp b2.jpg c.jpg d.png)
+expect 0 "" "$batch" --out-dir whole --seed 4 "${sorted[@]}"
+for n in 1 2 3 7; do
+  for ((k = 0; k < n; k++)); do
+    expect 0 "" "$batch" --out-dir "shards-$n" --seed 4 --shard "$k/$n" d.png c.jpg b2.jpg a.bmp E.bmp
+  done
+  [ "$(ls "shards-$n")" = "$(ls whole)" ] || fail "$n shards painted $(ls "shards-$n" | tr '\n' ' ')"
+  for f in whole/*; do cmp -s "$f" "shards-$n/${f#whole/}" || fail "$n shards: ${f#whole/} is not the whole run's"; done
+done
+expect 0 "has none of the 5 inputs" "$batch" --out-dir none --seed 4 --shard 0/7 "${sorted[@]}"
+# A clash is judged over the whole list: the later name's shard refuses it.
+expect 1 "other/a\.jpg.*a\.png.*a\.bmp" "$batch" --out-dir clash2 --seed 1 --shard 1/2 other/a.jpg a.bmp
+[ -e clash2/a.png ] && fail "the shard with the later of two clashing names painted it"
+expect 2 "--shard is for --out-dir" "$batch" a.bmp o.png --shard 0/2 --seed 1
+expect 2 "--shard needs --seed" "$batch" --out-dir x --shard 0/2 a.bmp
+expect 2 "--shard 2/2: K counts from 0" "$batch" --out-dir x --shard 2/2 --seed 1 a.bmp
+[ -e x ] && fail "a refused --shard made its folder"
+
+# --skip-existing passes over paintings already there, untouched, and paints the rest.
+cp -r whole skip && rm skip/c.png && touch -d 2001-01-01 skip/a.png
+expect 0 "a\.bmp skipped: skip/a\.png is already there" "$batch" --out-dir skip --seed 4 --skip-existing "${sorted[@]}"
+grep -q "1 of 5 painted, 4 skipped" err.txt || fail "--skip-existing: no count of the skipped: $(cat err.txt)"
+[ "$(stat -c %Y skip/a.png)" = "$(date -d 2001-01-01 +%s)" ] || fail "--skip-existing rewrote a painting already there"
+cmp -s skip/c.png whole/c.png || fail "--skip-existing did not paint the missing painting as the whole run did"
+cp single5.png kept.png
+expect 0 "skipped: kept\.png is already there" "$batch" c.jpg kept.png --seed 1 --skip-existing
+cmp -s kept.png single5.png || fail "--skip-existing replaced IN OUT's existing output"
+
+# A stop signal while painting: nothing written (no part, no temporary file), and the
+# process ends by the signal.
+convert src.bmp -resize 800x600! -attenuate 2 +noise Gaussian -type truecolor BMP3:big.bmp
+"$batch" --out-dir stopped --seed 1 --frames stopped-frames big.bmp a.bmp >out.txt 2>err.txt &
+pid=$!
+for _ in $(seq 200); do [ -e stopped-frames/big/frame-00002.png ] && break; sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 143 ] || fail "a stop signal: exit $rc, expected 143 (ended by SIGTERM): $(cat err.txt)"
+[ -z "$(ls -A stopped)" ] || fail "a stop signal left files: $(ls -A stopped | tr '\n' ' ')"
+grep -q "stopped before stopped/big.png was written" err.txt && grep -q "stopped by a signal" err.txt ||
+  fail "a stop signal was not reported: $(cat err.txt)"
+
 expect 2 "not expected: o.png" "$batch" a.bmp c.jpg o.png
 expect 2 "--format is for --out-dir" "$batch" a.bmp o.png --format jpg
 expect 2 "--format" "$batch" --out-dir x --format gif a.bmp

@@ -49,7 +49,6 @@ inline Fields FieldsOf(const BrushSettings& b) {
           {"sizeRandom", b.sizeRandom},
           {"colorRandom", b.colorRandom},
           {"anotherGradient", b.anotherGradient},
-          {"colorJitter", b.colorJitter},
           {"sizeJitter", b.sizeJitter},
           {"lineWidthJitter", b.lineWidthJitter},
           {"edgeThreshold", b.edgeThreshold},

@@ -130,6 +130,16 @@ TEST(BatchOptions, MisuseIsRefused) {
       {{"in.bmp", "out.bmp", "--brush", "circles", "--relief", "0.5"}, 2, "--relief is a Paintly option"},
       {{"--out-dir", "d", "in.bmp", "--height-map", "h.png"}, 2, "--height-map and --normal-map are for one painting"},
       {{"in.bmp", "out.bmp", "--seed", "-1"}, 2, "-1 is out of range; expected 0 to 4294967295"},
+      {{"in.bmp", "out.bmp", "--shard", "0/2", "--seed", "1"}, 2, "--shard is for --out-dir"},
+      {{"--out-dir", "d", "a.bmp", "--shard", "0/2"}, 2, "--shard needs --seed"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "2/2"}, 2, "K counts from 0, so it must be below N (0 to 1)"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "0/0"}, 2, "N must be at least 1"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "2"}, 2, "--shard 2: expected K/N"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "-1/4"}, 2, "expected K/N"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "1/4/8"}, 2, "expected K/N"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "0.5/4"}, 2, "expected K/N"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "1/"}, 2, "expected K/N"},
+      {{"--out-dir", "d", "a.bmp", "--seed", "1", "--shard", "1/99999999999"}, 2, "expected K/N"},
       {{"in.bmp", "out.bmp", "--preset", "/nonexistent/p.toml"}, 1,
        "velmorant-batch: /nonexistent/p.toml: No such file or directory\n"},
   };
@@ -139,6 +149,17 @@ TEST(BatchOptions, MisuseIsRefused) {
     EXPECT_EQ(p.result.exitCode, c.code) << shown << ": " << p.result.err;
     EXPECT_NE(p.result.err.find(c.says), std::string::npos) << shown << ": " << p.result.err;
   }
+}
+
+TEST(BatchOptions, AShardAndSkippingFinishedOutputs) {
+  const Parsed p = Parse({"--out-dir", "d", "--shard", "3/4", "--seed", "9", "--skip-existing", "a.bmp", "b.bmp"});
+  ASSERT_EQ(p.result.exitCode, -1) << p.result.err;
+  EXPECT_EQ(p.run.shard, 3);
+  EXPECT_EQ(p.run.shards, 4);
+  EXPECT_TRUE(p.run.skipExisting);
+  const Parsed whole = Parse({"--out-dir", "d", "a.bmp"});
+  EXPECT_EQ(whole.run.shards, 0);
+  EXPECT_FALSE(whole.run.skipExisting);
 }
 
 TEST(BatchOptions, HelpListsEveryOptionWithItsRange) {
@@ -154,6 +175,7 @@ TEST(BatchOptions, HelpListsEveryOptionWithItsRange) {
   }
   EXPECT_NE(p.result.out.find("--preset FILE"), std::string::npos);
   EXPECT_NE(p.result.out.find("--save-preset FILE"), std::string::npos);
+  EXPECT_NE(p.result.out.find("--shard K/N"), std::string::npos);
 }
 
 }  // namespace

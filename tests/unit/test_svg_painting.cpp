@@ -204,7 +204,7 @@ TEST(SvgPainting, ManyLongStrokesComeBackExactly) {
       x += steps[next() % 9], y += steps[next() % 9];
     }
     xy.push_back(x + 1), xy.push_back(y);  // never a single disc
-    svg.Add(Stroke(PaintlyStrokeKind::kDiscChain, xy));
+    svg.Add(Stroke(StrokeShape::kDiscs, xy));
     std::string d;
     long lastX = 0, lastY = 0;
     for (size_t i = 0; i < xy.size(); i += 2) {

@@ -104,6 +104,7 @@ struct Options {
   RowOptions<BrushSettings> brushRows;
   std::vector<CLI::Option*> paintlyOnly, brushOnly;
   std::vector<std::string> files;
+  std::string shard;
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
 
@@ -122,6 +123,15 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
                        ->check(CLI::IsMember({"png", "jpg", "bmp", "svg"}))
                        ->type_name("png|jpg|bmp|svg")
                        ->group(many);
+  app.add_option("--shard", o.shard,
+                 "Paint only shard K (from 0) of N of the inputs in byte order, each seeded by its place in the whole "
+                 "list: N tasks paint what one run over the sorted list paints. Needs --seed")
+      ->type_name("K/N")
+      ->group(many);
+  app.add_flag("--skip-existing", run.skipExisting,
+               "Pass over inputs whose output is already there (outputs are written whole or not at all), so a "
+               "task run again finishes the rest")
+      ->group(many);
   app.add_option("--frames", run.framesDir,
                  "Write numbered PNG frames of the canvas while it paints into this folder (one subfolder per input "
                  "with --out-dir); the last frame is the finished painting")
@@ -194,6 +204,21 @@ BatchParse Fail(int code, const std::string& message) {
   return r;
 }
 
+// "K/N" with 0 <= K < N; an empty string when it is one.
+std::string ParseShard(const std::string& text, int& k, int& n) {
+  const auto whole = [](const std::string& digits, int& v) {
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = std::stoi(digits);
+    return true;
+  };
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n))
+    return "--shard " + text + ": expected K/N, shard K of N, such as 0/4";
+  if (n < 1) return "--shard " + text + ": N must be at least 1";
+  if (k >= n) return "--shard " + text + ": K counts from 0, so it must be below N (0 to " + std::to_string(n - 1) + ")";
+  return {};
+}
+
 }  // namespace
 
 bool IsSvgName(const std::string& path) {
@@ -236,6 +261,13 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   } else {
     if (!o.savePreset.empty()) return Fail(kUsageError, "--save-preset paints nothing: it cannot be used with --out-dir");
     run.inputs = o.files;
+  }
+  if (!o.shard.empty()) {
+    if (run.outDir.empty()) return Fail(kUsageError, "--shard is for --out-dir: it shares out a list of inputs");
+    const std::string bad = ParseShard(o.shard, run.shard, run.shards);
+    if (!bad.empty()) return Fail(kUsageError, bad);
+    if (!o.seedOption->count())
+      return Fail(kUsageError, "--shard needs --seed: every shard must seed its files as one run would");
   }
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
   if (!run.outDir.empty() && !(run.heightMap.empty() && run.normalMap.empty()))

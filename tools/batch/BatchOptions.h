@@ -5,7 +5,8 @@
 // preset, then the --preset file, then every Paintly option given. Exit codes: 0 done
 // (--help), 1 a file could not be read (the preset), 2 bad usage. One file is painted as
 // IN OUT; with --out-dir every name given is an input ("-" stands for the names on standard
-// input, read later by the tool) and each output's format is --format's.
+// input, read later by the tool) and each output's format is --format's. --shard K/N (with
+// --out-dir and --seed, so every task seeds alike) paints shard K, from 0, of N of the sorted inputs.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct BatchRun {
   std::string format = "png";      // png, jpg, bmp or svg: the many-files form's outputs
   std::string framesDir;           // --frames: where the time-lapse frames go
   long frameEvery = 0;             // --frame-every: a frame every N strokes; 0 about 100 a run
+  int shard = 0, shards = 0;       // --shard K/N; 0 shards: every input, in the order given
+  bool skipExisting = false;       // --skip-existing: an output already there is complete; pass over it
   bool brushMode = false;  // --brush: the automatic pass instead of Paintly
   BrushKind brush = BrushKind::Points;
   BrushSettings brushSettings;  // the brush options, and the edge threshold for both modes

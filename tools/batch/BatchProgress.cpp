@@ -77,9 +77,17 @@ void BatchProgress::Failed(const std::string& message) {
   std::fflush(out_);
 }
 
-void BatchProgress::Summary(int painted, int failed) {
+void BatchProgress::Skipped(const std::string& output) {
+  ClearLine();
+  std::fprintf(out_, "velmorant-batch: [%d/%d] %s skipped: %s is already there\n", index_ + 1, files_, input_.c_str(),
+               output.c_str());
+  std::fflush(out_);
+}
+
+void BatchProgress::Summary(int painted, int failed, int skipped) {
   ClearLine();
   std::fprintf(out_, "velmorant-batch: %d of %d painted", painted, files_);
+  if (skipped) std::fprintf(out_, ", %d skipped", skipped);
   if (failed) std::fprintf(out_, ", %d failed", failed);
   std::fprintf(out_, " in %s\n", Duration(Elapsed()).c_str());
 }

@@ -2,7 +2,8 @@
 // terminal, one line redrawn in place (at most ten times a second): files done, the
 // current file, its layer and an estimate of the time left, from the time per file so
 // far and the current file's fraction done. Elsewhere (a log, a pipe), one line per
-// finished file. A failure is always a line of its own, with its reason.
+// finished file. A failure is always a line of its own, with its reason; so is a file passed
+// over because its output is already there.
 #pragma once
 
 #include <chrono>
@@ -19,7 +20,8 @@ class BatchProgress {
   void Update(const RunProgress& p);
   void Painted(const std::string& output);
   void Failed(const std::string& message);
-  void Summary(int painted, int failed);
+  void Skipped(const std::string& output);
+  void Summary(int painted, int failed, int skipped = 0);
 
   // "about 2 min 5 s left" and the like; for whole seconds.
   static std::string Duration(double seconds);

@@ -1,5 +1,6 @@
 #include "tools/batch/InputList.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -15,7 +16,7 @@ std::string OutputName(const std::string& input, const std::string& outDir, cons
 }  // namespace
 
 std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& names, std::istream& in,
-                                      const std::string& outDir, const std::string& format) {
+                                      const std::string& outDir, const std::string& format, bool sorted) {
   std::vector<std::string> inputs;
   for (const std::string& name : names) {
     if (name != "-") {
@@ -28,6 +29,7 @@ std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& names, std
       if (!line.empty()) inputs.push_back(line);
     }
   }
+  if (sorted) std::sort(inputs.begin(), inputs.end());
   std::vector<BatchFile> files;
   std::map<std::string, std::string> painter;  // output -> the input that paints it
   for (const std::string& input : inputs) {
@@ -37,4 +39,10 @@ std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& names, std
     files.push_back(std::move(f));
   }
   return files;
+}
+
+IndexRange ShardRange(size_t count, int k, int n) {
+  // Bounds at floor(k * count / n) tile the list, and no two parts differ by more than one.
+  const size_t shard = static_cast<size_t>(k), shards = static_cast<size_t>(n);
+  return {count * shard / shards, count * (shard + 1) / shards};
 }

@@ -86,12 +86,13 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
     frames = std::make_unique<FrameWriter>(job.framesDir, run.frameEvery);
     if (!frames->Open(&reason)) return Fail(message, reason);
   }
+  const auto stopped = [&job] { return job.stop && *job.stop != 0; };
   RunCallback callback;
-  if (progress || frames)
+  if (progress || frames || job.stop)
     callback = [&](const RunProgress& p) {
       if (frames && !p.layerDone) frames->AfterStroke(painter);
       if (progress) progress(p);
-      return false;
+      return stopped();
     };
 
   if (job.seedGiven)
@@ -128,6 +129,7 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
   }
   // The canvas's memory goes before the output is encoded.
   painter.canvas().Destroy();
+  if (stopped()) return Fail(message, "stopped before " + job.out + " was written");
 
   std::string frameError;
   const bool framesSaved = !frames || frames->Finish(doc.width, doc.height, doc.painting.data(), &frameError);

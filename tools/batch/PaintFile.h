@@ -4,9 +4,11 @@
 // and the output, a picture or (.svg) the Paintly strokes as SVG, is written whole or not
 // at all. With framesDir set, a time-lapse of the canvas goes there (FrameWriter.h).
 // `progress` hears of every stroke and layer end. On failure, `message` says why, naming
-// the file ("cannot read IN: ...").
+// the file ("cannot read IN: ..."). When *stop turns non-zero (a signal), the run ends at
+// the next stroke and nothing is written.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@ struct PaintJob {
   bool seedGiven = false;
   uint32_t seed = 0;
   std::string framesDir;  // empty: no frames
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<void(const RunProgress&)>& progress,

@@ -61,6 +61,20 @@ double CircleBoxArea(double x0, double x1, double y0, double y1, double r) {
   return std::min(1.0, std::max(0.0, area));
 }
 
+// floor and ceil to int without a library call (the build targets plain SSE2); values far
+// outside any picture are held at +-2^30 first, so the conversion cannot overflow.
+inline double Held(double v) { return v < -1073741824.0 ? -1073741824.0 : v > 1073741824.0 ? 1073741824.0 : v; }
+inline int FloorInt(double v) {
+  v = Held(v);
+  const int i = static_cast<int>(v);
+  return i - (v < i);
+}
+inline int CeilInt(double v) {
+  v = Held(v);
+  const int i = static_cast<int>(v);
+  return i + (v > i);
+}
+
 uint32_t Bits(float v) {
   uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -181,15 +195,15 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const double inner = r > kHalfDiagonal ? (r - kHalfDiagonal) * (r - kHalfDiagonal) : -1.0;
   const double outer = soft ? (r + kHalfDiagonal) * (r + kHalfDiagonal) : r * r;
   const auto rowsOf = [&](double cy, int& y0, int& y1) {
-    y0 = std::max(by0, static_cast<int>(std::floor(cy - r - 1)));
-    y1 = std::min(by1, static_cast<int>(std::ceil(cy + r + 1)));
+    y0 = std::max(by0, FloorInt(cy - r - 1));
+    y1 = std::min(by1, CeilInt(cy + r + 1));
   };
   // The pixels of row y whose centres lie within the outer reach of (cx, cy) (the test in
   // the fill below decides a centre rounding puts on the line).
   const auto spanOf = [&](double cx, double dy, int& x0, int& x1) {
     const double half = std::sqrt(outer - dy * dy);
-    x0 = std::max(bx0, static_cast<int>(std::floor(cx - half - 0.5)) + 1);
-    x1 = std::min(bx1, static_cast<int>(std::ceil(cx + half - 0.5)));
+    x0 = std::max(bx0, FloorInt(cx - half - 0.5) + 1);
+    x1 = std::min(bx1, CeilInt(cx + half - 0.5));
   };
   for (uint32_t k = 0; k < n; ++k) {
     const double cx = d.centres[2 * k] + 0.375f, cy = d.centres[2 * k + 1] + 0.375f;
@@ -230,8 +244,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       int i0 = x1, i1 = x1;
       if (dy * dy < inner) {
         const double h = std::sqrt(inner - dy * dy);
-        i0 = std::min(x1, std::max(x0, static_cast<int>(std::ceil(cx - h - 0.5))));
-        i1 = std::max(i0, std::min(x1, static_cast<int>(std::floor(cx + h - 0.5)) + 1));
+        i0 = std::min(x1, std::max(x0, CeilInt(cx - h - 0.5)));
+        i1 = std::max(i0, std::min(x1, FloorInt(cx + h - 0.5) + 1));
         // Rounding may put an end a pixel out: the ends are checked one by one below.
         while (i0 < i1) {
           const double e = i0 + 0.5 - cx;

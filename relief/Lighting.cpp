@@ -116,7 +116,7 @@ void LightRect(const uint8_t* unlit, const uint16_t* height, int w, int h, const
   hz /= hl;
   const float flatSpecular = Pow16(hz);
   const float shine = std::min(std::max(light.shine, 0.0f), 1.0f);
-  const float specularScale = flatSpecular < 0.999f ? 0.8f * 255.0f * shine / (1.0f - flatSpecular) : 0.0f;
+  const float specularScale = flatSpecular < 0.999f ? 0.5f * 255.0f * shine / (1.0f - flatSpecular) : 0.0f;
 
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {

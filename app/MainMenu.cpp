@@ -153,7 +153,12 @@ void MainMenu::SaveImage() {
   std::string path;
   if (!ChooseFile("Save File?", "save.bmp", path)) return;
   std::string reason;
-  if (ui_.painter.Save(path, &reason)) return;
+  if (ui_.painter.Save(path, &reason)) {
+    if (Painter::SavesStrokes(path) && ui_.painter.StrokesFlattened())
+      ui_.Alert("The SVG holds the strokes flat\n\n" + path +
+                ": relief and light show only in a picture file (.bmp, .png, .jpg).");
+    return;
+  }
   const char* heading = Painter::SavesStrokes(path) ? "Can't save SVG file" : "Can't save bitmap file";
   ui_.Alert(std::string(heading) + "\n\n" + path + ": " + reason);
 }

@@ -106,6 +106,12 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   saveButton_ = Button(180 + presetW + 10, buttonsY, presetW, 22, "Save Preset...", OnSavePreset, this,
                        "Write every setting to a preset file");
   window_->end();
+  // The light falls on the painting as it is: moving it relights what is shown and saved.
+  widgets_.OnChange([this](const Param<PaintlyParams>& row, Fl_Widget*) {
+    if (!row.Has(kParamAnyMode)) return;
+    ui_.painter.SetLight(LightOf(ui_.paintly, true));
+    ui_.paintView->Refresh();
+  });
   const std::string unplaced = widgets_.Unplaced();
   if (!unplaced.empty()) {
     std::fprintf(stderr, "Paintly Dialog: no place for %s\n", unplaced.c_str());

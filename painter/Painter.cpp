@@ -25,6 +25,8 @@ Painter::Painter(PaintDocument& document, PainterOptions options) : document_(do
 void Painter::SetLight(const LightSettings& light) {
   light_ = light;
   litStale_ = true;
+  // Relit at once: what is saved is what is shown (mid-stroke the release does it).
+  if (!strokeOpen_ && Ready()) Settle();
 }
 
 bool Painter::Lit() { return light_.on && canvas_.valid() && canvas_.heights(); }
@@ -148,7 +150,9 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
     engine_.strokeDrawn = nullptr;
   }
   BeginStep();
-  SetLight(LightOf(params, true));
+  light_ = LightOf(params, true);
+  litStale_ = true;
+  strokesFlattened_ = params.relief > 0.0f;
   const bool ran = engine_.Run(doc, params, canvas_, progress, stats);
   Settle();
   EndStep();

@@ -46,7 +46,8 @@ class Painter {
   // The picture to show: the canvas's colour, lit where its paint has relief; *changed
   // (when given) gets the part changed since the last call. Valid until the next command.
   const uint8_t* Shown(PixelRect* changed);
-  // The light on mouse dabs and the automatic pass (a Paintly run brings its own).
+  // The light on mouse dabs and the automatic pass (a Paintly run brings its own); the
+  // painting is relit with it at once.
   void SetLight(const LightSettings& light);
   // Threads that fill the canvas (0: every core).
   void SetThreads(int threads) { canvas_.SetThreads(threads); }
@@ -79,6 +80,8 @@ class Painter {
   // are none or brush work changed the painting since. False, with *reason, otherwise.
   bool Save(const std::string& path, std::string* reason);
   static bool SavesStrokes(const std::string& path);
+  // The last Paintly run's paint had relief, which its SVG strokes cannot show.
+  bool StrokesFlattened() const { return strokesFlattened_; }
   const UndoHistory& undo() const { return undo_; }
   // Whether the painting changed since the picture was loaded or the painting last saved.
   bool Modified() const { return revision_ != savedRevision_; }
@@ -100,6 +103,7 @@ class Painter {
   std::unique_ptr<SvgPainting> strokes_;  // the last Paintly run's strokes
   bool strokesArePainting_ = false;       // and nothing but them is on the painting
   bool strokeOpen_ = false;
+  bool strokesFlattened_ = false;
   LightSettings light_;
   std::vector<uint8_t> lit_;
   bool litStale_ = true;  // lit_ must be made whole at the next relight

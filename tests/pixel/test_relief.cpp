@@ -12,6 +12,8 @@
 #include "paintly/PaintlyEngine.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStyle.h"
+#include "painter/Painter.h"
+#include "brushes/BrushKind.h"
 #include "relief/HeightField.h"
 #include "relief/Lighting.h"
 #include "tests/common/ShapesPicture.h"
@@ -284,6 +286,65 @@ TEST_F(Relief, ImpastoIsVelmorantsStrokesWithPaintOnThem) {
   PaintlyEngine engine;
   ASSERT_TRUE(engine.Run(document, velmorant, canvas));
   EXPECT_EQ(canvas.heights(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBackWhatWasShown) {
+  PaintDocument doc;
+  BrushSettings brush;
+  ASSERT_EQ(doc.SetSourceImage(ShapesPicture(96, 72), brush.edgeThreshold), 1);
+  Painter painter(doc);
+  std::string error;
+  ASSERT_TRUE(painter.PictureChanged(&error)) << error;
+  const std::vector<uint8_t> before = doc.painting;
+  PaintlyParams p;
+  ApplyStyle(p, PaintlyStyle::Impasto);
+  p.PrepareForRun();
+  SeedRandom(4);
+  ASSERT_TRUE(painter.Paintly(p));
+  const size_t bytes = doc.painting.size();
+  const std::vector<uint8_t> unlit(painter.canvas().pixels(), painter.canvas().pixels() + bytes);
+  std::vector<uint8_t> expected(bytes);
+  LightPicture(unlit.data(), painter.canvas().heights(), 96, 72, LightOf(p, true), expected.data());
+  EXPECT_EQ(doc.painting, expected) << "the painting is the lit picture";
+  EXPECT_NE(doc.painting, unlit);
+  PixelRect changed;
+  const uint8_t* shown = painter.Shown(&changed);
+  EXPECT_TRUE(std::equal(doc.painting.begin(), doc.painting.end(), shown)) << "what is shown is what is saved";
+
+  // Another light relights the painting at once.
+  LightSettings low = LightOf(p, true);
+  low.elevation = 12;
+  painter.SetLight(low);
+  LightPicture(unlit.data(), painter.canvas().heights(), 96, 72, low, expected.data());
+  EXPECT_EQ(doc.painting, expected);
+
+  // A dab with relief relights around the dab only.
+  BrushTable brushes(doc, brush);
+  brushes.Select(BrushKind::Circles);
+  brush.size = 10;
+  brush.relief = 0.8f;
+  painter.Shown(&changed);
+  painter.Stroke(Painter::StrokePhase::kBegin, brushes, 40, 30);
+  painter.Shown(&changed);
+  EXPECT_FALSE(changed.Empty());
+  EXPECT_LE(changed.x1 - changed.x0, 16);
+  EXPECT_LE(changed.y1 - changed.y0, 16);
+  painter.Stroke(Painter::StrokePhase::kEnd, brushes, 40, 30);
+  const std::vector<uint8_t> afterDab = doc.painting;
+
+  // Undo gives back the lit painting as flat paint.
+  ASSERT_TRUE(painter.Undo());
+  EXPECT_EQ(painter.canvas().heights(), nullptr);
+  EXPECT_TRUE(std::equal(doc.painting.begin(), doc.painting.end(), painter.Shown(nullptr)));
+  ASSERT_TRUE(painter.Redo());
+  EXPECT_EQ(doc.painting, afterDab);
+  ASSERT_TRUE(painter.Undo());
+  ASSERT_TRUE(painter.Undo());
+  EXPECT_EQ(doc.painting, before);
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   const int runX = std::max(365, strokeX + strokeW + 5);
   const int runW = std::max(50, LabelWidth("&Run") + 16);
   const int presetW = std::max(100, WidestLabel({"Load Preset...", "Save Preset..."}) + 16);
-  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25});
+  // The surface group's toggle, right of its sliders' labels.
+  const int toggleX = kColumnX - 10, toggleW = std::max(90, LabelWidth(table["soft-edges"].label) + 30);
+  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25, toggleX + toggleW + 20});
   window_ = new Fl_Window(windowW, surfaceY + surfaceH + 5, "Paintly Dialog");
 
   styleChoice_ = new Fl_Choice(styleX, 10, styleW, 20, "&Style");
@@ -89,7 +91,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   params->end();
 
-  Fl_Group* surfaceGroup = new Fl_Group(10, surfaceY, 380, surfaceH);
+  Fl_Group* surfaceGroup = new Fl_Group(10, surfaceY, std::max(380, toggleX + toggleW + 5 - 10), surfaceH);
   surfaceGroup->box(FL_THIN_UP_FRAME);
   int s = 0;
   for (const Param<PaintlyParams>& row : table) {
@@ -97,7 +99,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
     if (row.type == ParamType::Number)
       widgets_.Place(row, 20, surfaceY + 5 + kRowStep * s++, 200, 20);
     else
-      widgets_.Place(row, kColumnX - 10, surfaceY + 5, 90, 20);
+      widgets_.Place(row, toggleX, surfaceY + 5, toggleW, 20);
   }
   surfaceGroup->end();
 

@@ -11,7 +11,9 @@
 // fills bands itself when it has to wait for them); reading the pixels, Upload, Fill and
 // the depth calls wait for all queued work first. The set-up of primitives is
 // PrimitiveSetup.h, the queue Scene.h, the threads BandSchedule.h, the pixels
-// PixelPlanes.h. Not thread-safe: one owner calls it.
+// PixelPlanes.h. Discs drawn with a look (PaintSurface::SetLook: soft edges, relief) are
+// filled as true circles by SurfaceFill.h and may lay paint height beside colour and
+// depth, under the same depth rule. Not thread-safe: one owner calls it.
 #pragma once
 
 #include <algorithm>

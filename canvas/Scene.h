@@ -1,7 +1,7 @@
 // Scene (private to canvas/): the primitives queued on the canvas and not yet filled.
 // Runs share all but their position: the discs of one stroke (colour, depth, rim), or a
 // single polygon (a point or a line, its vertices snapped). A disc costs the owner two
-// floats; Fill makes its vertices, band by band. Fill reads the scene only, so several
+// floats; Fill makes its vertices, band by band (a run with a look goes to SurfaceFill.h). Fill reads the scene only, so several
 // threads may fill disjoint bands of one scene at once.
 #pragma once
 

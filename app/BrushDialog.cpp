@@ -54,7 +54,7 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   const int smoothW = labelOf("smooth-strokes") + 30;
   const int windowW = std::max({440, anotherX + anotherW + 10, directionX + directionW + 10, buttonX + buttonW + 20,
                                 wideSliderEnd + 10, smoothX + smoothW + 10});
-  window_ = new Fl_Window(windowW, 300, "Brush Dialog");
+  window_ = new Fl_Window(windowW, 330, "Brush Dialog");
 
   brushChoice_ = new Fl_Choice(brushX, 10, brushW, 25, "&Brush");
   SetKindMenu(brushChoice_, kBrushKinds);
@@ -88,6 +88,9 @@ BrushDialog::BrushDialog(PainterUI& ui) : ui_(ui), widgets_(BrushParamTable(), u
   doItButton_->callback(OnDoIt, this);
   doItButton_->tooltip("Make the edge image again with this threshold, and show it");
   edges->end();
+
+  // Below the rest, so every other widget keeps its place.
+  widgets_.Place("brush-relief", 10, 302, 300, 20);
 
   window_->end();
   const std::string unplaced = widgets_.Unplaced();

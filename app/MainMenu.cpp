@@ -217,6 +217,9 @@ bool MainMenu::SaveImage() {
   }
   ui_.savedName = std::filesystem::path(path).filename().string();
   ui_.SetEvent("Saved " + ui_.savedName);
+  if (Painter::SavesStrokes(path) && ui_.painter.StrokesFlattened())
+    ui_.Alert("The SVG holds the strokes flat\n\n" + path +
+              ": relief and light show only in a picture file (.bmp, .png, .jpg).");
   return true;
 }
 

@@ -43,9 +43,13 @@ Fl_Button* Button(int x, int y, int w, int h, const char* label, Fl_Callback* cb
 
 PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTable(), ui.paintly) {
   const ParamTable<PaintlyParams>& table = PaintlyParamTable();
-  int horizontal = 0, vertical = 0, labelW = 0;
+  int horizontal = 0, vertical = 0, surface = 0, labelW = 0;
   for (const Param<PaintlyParams>& row : table) {
     if (row.type != ParamType::Number) continue;
+    if (row.Has(kParamSurface)) {
+      ++surface;
+      continue;
+    }
     ++(row.Has(kParamVertical) ? vertical : horizontal);
     if (!row.Has(kParamVertical)) labelW = std::max(labelW, SliderLabelWidth(row.label));
   }
@@ -57,6 +61,9 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   const int groupW = std::max(380, columnX + 2 * columnStep + columnW + 5 - 10);
   const int groupH = std::max(rowStep * horizontal + 5, gridStep * ((vertical + 2) / 3) + 10);
   const int buttonsY = 35 + groupH + 5;
+  // Paint as a surface gets its own group under the preset buttons, so the rest keeps its place.
+  const int surfaceY = buttonsY + 30;
+  const int surfaceH = rowStep * surface + 5;
   // The top row and the preset buttons are as wide as their texts need at the user's
   // font size, so nothing overlaps or is cut off with a larger font.
   // At the default size this is the dialog's usual layout.
@@ -67,8 +74,11 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   const int runX = std::max(365, strokeX + strokeW + 5);
   const int runW = std::max(50, LabelWidth("&Run") + 16);
   const int presetW = std::max(100, WidestLabel({"Load Preset...", "Save Preset..."}) + 16);
-  const int windowW = std::max({430, runX + runW + 15, 180 + 2 * presetW + 25, 10 + groupW + 10});
-  window_ = new Fl_Window(windowW, buttonsY + 30, "Paintly Dialog");
+  // The surface group's toggle, right of its sliders' labels.
+  const int toggleX = columnX - 10, toggleW = std::max(90, LabelWidth(table["soft-edges"].label) + 30);
+  const int windowW =
+      std::max({430, runX + runW + 15, 180 + 2 * presetW + 25, 10 + groupW + 10, toggleX + toggleW + 20});
+  window_ = new Fl_Window(windowW, surfaceY + surfaceH + 5, "Paintly Dialog");
 
   styleChoice_ = new Fl_Choice(styleX, 10, styleW, 20, "&Style");
   SetKindMenu(styleChoice_, kPaintlyStyles);
@@ -81,7 +91,7 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   params->box(FL_THIN_UP_FRAME);
   int h = 0, v = 0;
   for (const Param<PaintlyParams>& row : table) {
-    if (row.type != ParamType::Number) continue;
+    if (row.type != ParamType::Number || row.Has(kParamSurface)) continue;
     if (row.Has(kParamVertical)) {
       widgets_.Place(row, columnX + columnStep * (v % 3), kTop + gridStep * (v / 3), columnW, 85);
       ++v;
@@ -92,11 +102,29 @@ PaintlyDialog::PaintlyDialog(PainterUI& ui) : ui_(ui), widgets_(PaintlyParamTabl
   }
   params->end();
 
+  Fl_Group* surfaceGroup = new Fl_Group(10, surfaceY, std::max(380, toggleX + toggleW + 5 - 10), surfaceH);
+  surfaceGroup->box(FL_THIN_UP_FRAME);
+  int s = 0;
+  for (const Param<PaintlyParams>& row : table) {
+    if (!row.Has(kParamSurface)) continue;
+    if (row.type == ParamType::Number)
+      widgets_.Place(row, 20, surfaceY + 5 + rowStep * s++, kSliderW, rowH);
+    else
+      widgets_.Place(row, toggleX, surfaceY + 5, toggleW, rowH);
+  }
+  surfaceGroup->end();
+
   loadButton_ = Button(180, buttonsY, presetW, 22, "Load Preset...", OnLoadPreset, this,
                        "Read every setting from a preset file; the style becomes Customize");
   saveButton_ = Button(180 + presetW + 10, buttonsY, presetW, 22, "Save Preset...", OnSavePreset, this,
                        "Write every setting to a preset file");
   window_->end();
+  // The light falls on the painting as it is: moving it relights what is shown and saved.
+  widgets_.OnChange([this](const Param<PaintlyParams>& row, Fl_Widget*) {
+    if (!row.Has(kParamAnyMode)) return;
+    ui_.painter.SetLight(LightOf(ui_.paintly, true));
+    ui_.paintView->Refresh();
+  });
   const std::string unplaced = widgets_.Unplaced();
   if (!unplaced.empty()) {
     std::fprintf(stderr, "Paintly Dialog: no place for %s\n", unplaced.c_str());

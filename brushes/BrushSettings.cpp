@@ -1,5 +1,6 @@
 #include "brushes/BrushSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "paint/Random.h"
@@ -43,6 +44,8 @@ constexpr Param<B> kRows[] = {
     NumberRow<&B::edgeThreshold>("edge-threshold", "Edge Threshold", 0, 500, 1, 200,
                                  "Gradient above which a pixel is an edge, for clipping and Paintly's clip lines",
                                  kParamAnyMode),
+    NumberRow<&B::relief>("brush-relief", "Relief", 0, 1, 0.01, 0,
+                          "How high the circle brushes' paint stands under the light; 0 paints flat"),
 };
 constexpr ParamTable<B> kTable(kRows);
 
@@ -81,3 +84,19 @@ void BrushSettings::SetDirection(float x, float y) {
 float BrushSettings::JitterSize(float s) const { return Jitter(s, sizeJitter, *this); }
 
 float BrushSettings::JitterLineWidth(float w) const { return Jitter(w, lineWidthJitter, *this); }
+
+PaintLook BrushSettings::DabLook(float z) const {
+  PaintLook look;
+  if (!(relief > 0.0f)) return look;
+  look.softEdges = true;
+  look.relief = relief;
+  look.bristles = 0.5f;
+  const float r = std::min(relief, 1.0f);
+  if (autoPainting) {
+    look.level = static_cast<int>(std::min(1.0f, std::max(0.0f, z)) * 255.0f * r + 0.5f);
+  } else {
+    look.level = static_cast<int>(std::min(255L, reliefDabs / 16) * r + 0.5f);
+    ++reliefDabs;
+  }
+  return look;
+}

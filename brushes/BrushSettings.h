@@ -8,6 +8,7 @@
 #pragma once
 
 #include "brushes/DirectionMode.h"
+#include "paint/PaintSurface.h"
 #include "settings/Param.h"
 
 struct BrushSettings {
@@ -30,6 +31,9 @@ struct BrushSettings {
   float directionX = 1.0f;
   float directionY = 0.0f;
   bool smoothStrokes;  // mouse strokes fill the gaps between pointer events (DabSpacing)
+  float relief;  // paint height of the circle brushes' dabs; 0 flat
+  // State: relief dabs laid so far; later dabs stand on higher levels (HeightField.h).
+  mutable long reliefDabs = 0;
 
   BrushSettings();
 
@@ -48,6 +52,10 @@ struct BrushSettings {
   // Applies the size jitter of the automatic pass to s (unchanged when it is off).
   float JitterSize(float s) const;
   float JitterLineWidth(float w) const;
+  // The look of the next circle dab at depth z: flat without relief; with it, soft edges,
+  // and a level from z in the automatic pass (the dab that shows stands higher) or from
+  // the dab's order for the mouse (a level every 16 dabs, the last from the 4080th on).
+  PaintLook DabLook(float z) const;
 };
 
 // The Brush Dialog's sliders, toggles and stroke direction, in its order. The brush

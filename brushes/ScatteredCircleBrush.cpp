@@ -19,6 +19,7 @@ void ScatteredCircleBrush::BrushMove(PaintSurface& s, int sx, int sy, int tx, in
       size = b.JitterSize(size);
       z = RandomUnit();
     }
+    s.SetLook(b.DabLook(z));
     DrawFullCircle(s, static_cast<float>(tx + ox), static_cast<float>(ty + oy), z, size * 0.5f);
   }
   s.Flush();

@@ -103,6 +103,38 @@ void Canvas::ClearDepth() {
 
 void Canvas::SetDepthTest(bool on) { parts_->paint.depthTest = on; }
 
+const uint16_t* Canvas::heights() {
+  Sync();
+  return parts_->pixels.heights.empty() ? nullptr : parts_->pixels.heights.data();
+}
+
+void Canvas::ClearHeights() {
+  if (!valid()) return;
+  Sync();
+  parts_->pixels.heights.assign(static_cast<size_t>(width_) * height_, 0);
+}
+
+void Canvas::DropHeights() {
+  Sync();
+  std::vector<uint16_t>().swap(parts_->pixels.heights);
+}
+
+void Canvas::UploadHeights(const uint16_t* heights) {
+  if (!heights) {
+    DropHeights();
+    return;
+  }
+  if (!valid()) return;
+  Sync();
+  parts_->pixels.heights.assign(heights, heights + static_cast<size_t>(width_) * height_);
+}
+
+void Canvas::SetLook(const PaintLook& look) {
+  parts_->paint.look = look;
+  // A look with relief needs the field; making it waits for the filling threads.
+  if (look.relief > 0.0f && parts_->pixels.heights.empty()) ClearHeights();
+}
+
 PixelRect Canvas::TakeChanged() {
   Sync();
   PixelRect r = parts_->changed;

@@ -11,7 +11,9 @@
 // fills bands itself when it has to wait for them); reading the pixels, Upload, Fill and
 // the depth calls wait for all queued work first. The set-up of primitives is
 // PrimitiveSetup.h, the queue Scene.h, the threads BandSchedule.h, the pixels
-// PixelPlanes.h. Not thread-safe: one owner calls it.
+// PixelPlanes.h. Discs drawn with a look (PaintSurface::SetLook: soft edges, relief) are
+// filled as true circles by SurfaceFill.h and may lay paint height beside colour and
+// depth, under the same depth rule. Not thread-safe: one owner calls it.
 #pragma once
 
 #include <algorithm>
@@ -65,6 +67,15 @@ class Canvas : public PaintSurface {
   void ClearDepth();
   void SetDepthTest(bool on);
 
+  // Paint height (relief/HeightField.h) beside colour and depth, kept once a look with
+  // relief has been drawn; null while there is none. Drawn under the depth rule as colour.
+  const uint16_t* heights();
+  // All zero (made if missing), or none at all.
+  void ClearHeights();
+  void DropHeights();
+  // A saved field back onto the canvas (w x h values); null drops it.
+  void UploadHeights(const uint16_t* heights);
+
   // The part of the canvas changed since the last call (what a view must show anew).
   PixelRect TakeChanged();
 
@@ -76,6 +87,7 @@ class Canvas : public PaintSurface {
   void Line(float x1, float y1, float z1, float x2, float y2, float z2) override;
   void Disc(float cx, float cy, float z, const float* rimXY, int rimCount) override;
   void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) override;
+  void SetLook(const PaintLook& look) override;
   void Flush() override;
 
  private:

@@ -21,6 +21,7 @@ bool PixelPlanes::Allocate(int w, int h) {
 void PixelPlanes::Release() {
   std::vector<uint8_t>().swap(rgb);
   std::vector<uint32_t>().swap(depth);
+  std::vector<uint16_t>().swap(heights);
   width = height = 0;
 }
 
@@ -30,6 +31,7 @@ RasterTarget PixelPlanes::Band(int rowBegin, int rowEnd) {
   RasterTarget target;
   target.rgb = rgb.data();
   target.depth = depth.data();
+  target.heights = heights.empty() ? nullptr : heights.data();
   target.width = width;
   target.height = height;
   target.rowBegin = rowBegin;

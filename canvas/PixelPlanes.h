@@ -1,6 +1,7 @@
 // PixelPlanes (private to canvas/): the canvas's per-pixel channels, all of the picture's
-// size with row 0 at the bottom: colour (RgbImage layout) and depth (24 bits a pixel,
-// kClearedDepth where nothing has been drawn since the last clear). A channel added here
+// size with row 0 at the bottom: colour (RgbImage layout), depth (24 bits a pixel,
+// kClearedDepth where nothing has been drawn since the last clear) and, once a stroke
+// with relief asks for it, paint height (relief/HeightField.h). A channel added here
 // is allocated, released and handed to the rasteriser with the others.
 #pragma once
 
@@ -15,6 +16,7 @@ struct PixelPlanes {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   std::vector<uint32_t> depth;
+  std::vector<uint16_t> heights;  // empty while no height is kept
 
   // Black colour, cleared depth. False, with nothing held, when the memory cannot be had.
   bool Allocate(int w, int h);

@@ -14,6 +14,7 @@
 struct RasterTarget {
   uint8_t* rgb = nullptr;
   uint32_t* depth = nullptr;  // may be null when no primitive uses the depth test
+  uint16_t* heights = nullptr;  // paint height (relief/HeightField.h); null when none is kept
   int width = 0, height = 0;
   int rowBegin = 0, rowEnd = 0;  // the band: rows rowBegin .. rowEnd - 1
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "canvas/PrimitiveSetup.h"
+#include "canvas/SurfaceFill.h"
 
 namespace {
 enum RunFlags : uint8_t { kDepthTest = 1, kDisc = 2, kThroughCentre = 4 };
@@ -42,6 +43,7 @@ void Scene::Clear() {
   centres_.clear();
   vertices_.clear();
   rims_.clear();
+  looks_.clear();
   lastRim_ = Rim();
   primitives_ = 0;
   rowLow_ = std::numeric_limits<float>::infinity();
@@ -104,8 +106,17 @@ Scene::Run* Scene::DiscRun(float z, const float* rimXY, const RimShape& shape, c
 
   const bool closed = shape.closed;
   const uint8_t flags = kDisc | (closed ? 0 : kThroughCentre) | (paint.depthTest ? kDepthTest : 0);
+  uint32_t look = 0;
+  if (!paint.look.Flat()) {
+    const PaintLook& l = paint.look;
+    const PaintLook* last = looks_.empty() ? nullptr : &looks_.back();
+    if (!last || last->softEdges != l.softEdges || last->relief != l.relief || last->level != l.level ||
+        last->bristles != l.bristles)
+      looks_.push_back(l);
+    look = static_cast<uint32_t>(looks_.size());
+  }
   Run* run = runs_.empty() ? nullptr : &runs_.back();
-  if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count ||
+  if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count || run->look != look ||
       std::memcmp(&run->z, &z, sizeof z) != 0 || std::memcmp(run->rgba, paint.rgba, 4) != 0) {
     Run next;
     next.first = static_cast<uint32_t>(centres_.size() / 2);
@@ -120,6 +131,7 @@ Scene::Run* Scene::DiscRun(float z, const float* rimXY, const RimShape& shape, c
     next.winding = rim.winding;
     std::copy(paint.rgba, paint.rgba + 4, next.rgba);
     next.flags = flags;
+    next.look = look;
     runs_.push_back(next);
     run = &runs_.back();
   }
@@ -189,6 +201,10 @@ void Scene::Fill(const RasterTarget& target, PixelRect* area) const {
     // Float sums and the snapping keep order, so the extreme offsets give the extreme
     // vertices: a stroke, or a disc, outside the rows is passed over without polygons.
     if (WindowCoordinate(run.rowHigh) < rowBegin || WindowCoordinate(run.rowLow) > rowEnd) continue;
+    if (run.look) {
+      FillLooked(run, target, xmin, ymin, xmax, ymax);
+      continue;
+    }
     p.depth = DepthPlane{WindowDepth(run.z), 0, 0};
     const bool throughCentre = (run.flags & kThroughCentre) != 0;
     const size_t count = run.rimCount + (throughCentre ? 1 : 0);
@@ -223,4 +239,24 @@ void Scene::Fill(const RasterTarget& target, PixelRect* area) const {
   if (xmin <= xmax)
     area->Add({ClampInt(std::floor(xmin) - 1, 0, target.width), ClampInt(std::floor(ymin) - 1, 0, target.height),
                ClampInt(std::ceil(xmax) + 1, 0, target.width), ClampInt(std::ceil(ymax) + 1, 0, target.height)});
+}
+
+void Scene::FillLooked(const Run& run, const RasterTarget& target, double& xmin, double& ymin, double& xmax,
+                       double& ymax) const {
+  SurfaceDiscs d;
+  d.centres = centres_.data() + 2 * static_cast<size_t>(run.first);
+  d.count = run.count;
+  // The rim's farthest reach is the circle's radius.
+  d.radius = std::max(std::max(run.rimXMax, -run.rimXMin), std::max(run.rimYMax, -run.rimYMin));
+  d.z = run.z;
+  std::copy(run.rgba, run.rgba + 4, d.rgba);
+  d.depth = QuantizeDepth(WindowDepth(run.z));
+  d.depthTest = (run.flags & kDepthTest) != 0;
+  d.look = looks_[run.look - 1];
+  const FilledBox box = FillSurfaceDiscs(target, target.heights, d);
+  if (box.x0 >= box.x1) return;
+  xmin = std::min(xmin, static_cast<double>(box.x0));
+  ymin = std::min(ymin, static_cast<double>(box.y0));
+  xmax = std::max(xmax, static_cast<double>(box.x1));
+  ymax = std::max(ymax, static_cast<double>(box.y1));
 }

@@ -1,7 +1,7 @@
 // Scene (private to canvas/): the primitives queued on the canvas and not yet filled.
 // Runs share all but their position: the discs of one stroke (colour, depth, rim), or a
 // single polygon (a point or a line, its vertices snapped). A disc costs the owner two
-// floats; Fill makes its vertices, band by band. Fill reads the scene only, so several
+// floats; Fill makes its vertices, band by band (a run with a look goes to SurfaceFill.h). Fill reads the scene only, so several
 // threads may fill disjoint bands of one scene at once.
 #pragma once
 
@@ -26,6 +26,7 @@ class Scene {
   struct Paint {
     uint8_t rgba[4] = {0, 0, 0, 255};
     bool depthTest = false;
+    PaintLook look;  // discs only: flat, or filled by SurfaceFill.h
   };
 
   // A rim as the surface gave it: `vertices` offsets, closed (the polygon) or open (closed
@@ -79,6 +80,7 @@ class Scene {
     double ymin = 0, ymax = 0;
     uint8_t rgba[4] = {0, 0, 0, 255};
     uint8_t flags = 0;  // kDepthTest | kDisc | kThroughCentre
+    uint32_t look = 0;  // discs: 1 + their look's place in looks_; 0 flat
   };
   // The rim last added, so the discs of one stroke share it.
   struct Rim {
@@ -92,11 +94,15 @@ class Scene {
   // differs); null when such discs cover nothing.
   Run* DiscRun(float z, const float* rimXY, const RimShape& shape, const Paint& paint);
   void NoteRows(float low, float high);
+  // A disc run with a look, into the target's band, growing the bounds filled.
+  void FillLooked(const Run& run, const RasterTarget& target, double& xmin, double& ymin, double& xmax,
+                  double& ymax) const;
 
   std::vector<Run> runs_;
   std::vector<float> centres_;  // x, y of each disc
   std::vector<double> vertices_;
   std::vector<float> rims_;
+  std::vector<PaintLook> looks_;
   Rim lastRim_;
   size_t primitives_ = 0;
   float rowLow_ = std::numeric_limits<float>::infinity();

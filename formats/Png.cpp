@@ -186,16 +186,35 @@ void WriteToStream(png_structp png, png_bytep data, size_t length) {
 
 void FlushStream(png_structp png) { static_cast<WriteState*>(png_get_io_ptr(png))->out->flush(); }
 
-bool Encode(png_structp png, png_infop info, WriteState* s, int width, int height, const uint8_t* rgb) {
+// `rowBytes` bytes a row, bottom row first in memory; 16-bit samples in the machine's order
+// (libpng swaps them to the file's big-endian order).
+bool Encode(png_structp png, png_infop info, WriteState* s, int width, int height, int depth, int colourType,
+            const uint8_t* pixels, size_t rowBytes) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, s, WriteToStream, FlushStream);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const size_t row = static_cast<size_t>(width) * 3;
-  for (int y = height - 1; y >= 0; --y) png_write_row(png, rgb + row * y);
+  if (depth == 16) {
+    const uint16_t probe = 1;
+    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) png_set_swap(png);
+  }
+  for (int y = height - 1; y >= 0; --y) png_write_row(png, pixels + rowBytes * y);
   png_write_end(png, nullptr);
   return true;
+}
+
+bool Write(std::ostream& out, int width, int height, int depth, int colourType, const uint8_t* pixels,
+           size_t rowBytes) {
+  if (width <= 0 || height <= 0 || !pixels) return false;
+  WriteState state;
+  state.out = &out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  const bool written = info && Encode(png, info, &state, width, height, depth, colourType, pixels, rowBytes);
+  png_destroy_write_struct(&png, &info);
+  return written && out.flush();
 }
 
 }  // namespace
@@ -233,13 +252,10 @@ bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason, const Picture
 }
 
 bool WritePNG(std::ostream& out, int width, int height, const uint8_t* rgb) {
-  if (width <= 0 || height <= 0 || !rgb) return false;
-  WriteState state;
-  state.out = &out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  const bool written = info && Encode(png, info, &state, width, height, rgb);
-  png_destroy_write_struct(&png, &info);
-  return written && out.flush();
+  return Write(out, width, height, 8, PNG_COLOR_TYPE_RGB, rgb, static_cast<size_t>(width) * 3);
+}
+
+bool WritePNGGrey16(std::ostream& out, int width, int height, const uint16_t* grey) {
+  return Write(out, width, height, 16, PNG_COLOR_TYPE_GRAY, reinterpret_cast<const uint8_t*>(grey),
+               static_cast<size_t>(width) * 2);
 }

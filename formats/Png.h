@@ -7,7 +7,8 @@
 // CRC error in a critical chunk or in tRNS, too little image data, cut short) is refused with
 // a reason in plain words (libpng's own after it) and leaves `out` untouched; libpng never
 // prints. A CRC error in an ancillary chunk the reader skips anyway (gAMA, iCCP, tEXt...) only
-// gives a *warning (empty otherwise). Writing gives an 8-bit RGB, non-interlaced file.
+// gives a *warning (empty otherwise). Writing gives an 8-bit RGB, non-interlaced file, or from
+// 16-bit samples (a height map; rows bottom first as well) a 16-bit grey one.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +22,4 @@ bool ReadPNG(std::istream& in, RgbImage& out, std::string* reason,
              const PictureLimits& limits = DefaultPictureLimits(), std::string* warning = nullptr);
 
 bool WritePNG(std::ostream& out, int width, int height, const uint8_t* rgb);
+bool WritePNGGrey16(std::ostream& out, int width, int height, const uint16_t* grey);

@@ -8,6 +8,16 @@
 
 #include <cstdint>
 
+// How the discs that follow lay their paint. The default, flat paint with hard edges, is
+// the spec's drawing; a surface may ignore the rest (a recording one does).
+struct PaintLook {
+  bool softEdges = false;  // a pixel takes the disc's colour by the share of it the disc covers
+  float relief = 0;        // 0 lays no height; up to 1, the paint's thickness (HeightField.h)
+  int level = 0;           // 0..255: the base the paint stands on; later strokes stand higher
+  float bristles = 0;      // 0..1: hair ridges and a ragged edge
+  bool Flat() const { return !softEdges && !(relief > 0.0f); }
+};
+
 class PaintSurface {
  public:
   virtual ~PaintSurface() = default;
@@ -28,6 +38,8 @@ class PaintSurface {
   virtual void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) {
     for (int i = 0; i < count; ++i) Disc(centresXY[2 * i], centresXY[2 * i + 1], z, rimXY, rimCount);
   }
+  // The look of the discs drawn from now on (a stroke's discs share one).
+  virtual void SetLook(const PaintLook& look) { (void)look; }
   // Makes everything drawn so far reach the pixels (batched surfaces send their batch).
   virtual void Flush() {}
 };

@@ -1,13 +1,62 @@
 #include "painter/Painter.h"
 
+#include <algorithm>
+
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
 #include "document/PaintDocument.h"
 #include "export/SvgPainting.h"
 #include "formats/PictureFormats.h"
+#include "paintly/PaintlySettings.h"
 
-Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {}
+Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {
+  light_ = LightOf(PaintlyParams(), true);
+}
+
+void Painter::SetLight(const LightSettings& light) {
+  light_ = light;
+  litStale_ = true;
+  // Relit at once: what is saved is what is shown (mid-stroke the release does it).
+  if (!strokeOpen_ && Ready()) Settle();
+}
+
+bool Painter::Lit() { return light_.on && canvas_.valid() && canvas_.heights(); }
+
+void Painter::Relight() {
+  PixelRect r = canvas_.TakeChanged();
+  const int w = canvas_.width(), h = canvas_.height();
+  if (!Lit()) {
+    toShow_.Add(r);
+    litStale_ = true;
+    return;
+  }
+  if (litStale_ || lit_.size() != static_cast<size_t>(w) * h * 3) {
+    lit_.resize(static_cast<size_t>(w) * h * 3);
+    r = {0, 0, w, h};
+    litStale_ = false;
+  } else if (!r.Empty()) {
+    // A pixel's light reads its neighbours' heights.
+    r = {std::max(0, r.x0 - 1), std::max(0, r.y0 - 1), std::min(w, r.x1 + 1), std::min(h, r.y1 + 1)};
+  }
+  if (r.Empty()) return;
+  LightRect(canvas_.pixels(), canvas_.heights(), w, h, light_, r.x0, r.y0, r.x1, r.y1, lit_.data());
+  toShow_.Add(r);
+}
+
+const uint8_t* Painter::Shown(PixelRect* changed) {
+  Relight();
+  if (changed) {
+    *changed = toShow_;
+    toShow_ = PixelRect();
+  }
+  return Lit() ? lit_.data() : canvas_.pixels();
+}
+
+void Painter::Settle() {
+  Relight();
+  if (Lit()) std::copy(lit_.begin(), lit_.end(), document_.painting.begin());
+}
 
 Painter::~Painter() = default;
 
@@ -25,6 +74,7 @@ bool Painter::PictureChanged(std::string* error) {
   }
   if (!canvas_.Create(doc.paintWidth, doc.paintHeight, error)) return false;
   canvas_.Upload(doc.painting.data());
+  litStale_ = true;
   return true;
 }
 
@@ -69,6 +119,7 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   // The document still holds the painting from before the stroke: one undo step.
   BeginStep();
   canvas_.ReadBack(document_.painting.data());
+  Settle();
   EndStep();
   DropStrokes();  // brush work no stroke record shows
 }
@@ -82,6 +133,7 @@ bool Painter::AutoPaint(BrushTable& brushes, const RunCallback& progress) {
   if (!Ready() || strokeOpen_) return false;
   BeginStep();
   const bool finished = ::AutoPaint(document_, brushes, canvas_, progress);
+  Settle();
   EndStep();
   DropStrokes();
   return finished;
@@ -98,7 +150,11 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
     engine_.strokeDrawn = nullptr;
   }
   BeginStep();
+  light_ = LightOf(params, true);
+  litStale_ = true;
+  strokesFlattened_ = params.relief > 0.0f;
   const bool ran = engine_.Run(doc, params, canvas_, progress, stats);
+  Settle();
   EndStep();
   paintedByRun_ = paintedByRun_ || ran;
   if (!ran) strokes_.reset();
@@ -120,6 +176,7 @@ bool Painter::Undo() {
   if (undo_.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
   DropStrokes();  // the SVG strokes are of the painting as the run left it
   canvas_.Upload(doc.painting.data());
+  canvas_.DropHeights();
   ++revision_;
   return true;
 }
@@ -130,6 +187,7 @@ bool Painter::Redo() {
   if (undo_.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
   DropStrokes();
   canvas_.Upload(doc.painting.data());
+  canvas_.DropHeights();
   ++revision_;
   return true;
 }

@@ -5,16 +5,24 @@
 // undo, redo and save. Settings come with each command; progress and stopping go through
 // the one run callback. The document's painting holds the painting between commands (mid
 // stroke the canvas is ahead of it until the release). No toolkit, no OpenGL.
+// Paint with relief: the canvas holds the unlit colour and the height field; the painting
+// (shown, saved, put in frames) is lit with the light of the last Paintly run or SetLight,
+// relit after every command and, for the view, in the rectangle the canvas changed. Undo
+// and redo give back the lit painting as it was shown, as flat paint: the height field is
+// dropped, so relief from before is kept in the colours and new strokes stand on a flat
+// canvas.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brushes/DabSpacing.h"
 #include "canvas/Canvas.h"
 #include "document/UndoHistory.h"
 #include "paint/RunProgress.h"
 #include "paintly/PaintlyEngine.h"
+#include "relief/Lighting.h"
 
 class BrushTable;
 class PaintDocument;
@@ -36,6 +44,12 @@ class Painter {
   PaintDocument& document() const { return document_; }
   // What views show and frame writers read; draw on it only through the commands.
   Canvas& canvas() { return canvas_; }
+  // The picture to show: the canvas's colour, lit where its paint has relief; *changed
+  // (when given) gets the part changed since the last call. Valid until the next command.
+  const uint8_t* Shown(PixelRect* changed);
+  // The light on mouse dabs and the automatic pass (a Paintly run brings its own); the
+  // painting is relit with it at once.
+  void SetLight(const LightSettings& light);
   // Threads that fill the canvas (0: every core).
   void SetThreads(int threads) { canvas_.SetThreads(threads); }
 
@@ -73,6 +87,8 @@ class Painter {
   // are none or brush work changed the painting since. False, with *reason, otherwise.
   bool Save(const std::string& path, std::string* reason);
   static bool SavesStrokes(const std::string& path);
+  // The last Paintly run's paint had relief, which its SVG strokes cannot show.
+  bool StrokesFlattened() const { return strokesFlattened_; }
   const UndoHistory& undo() const { return undo_; }
   // Whether the painting changed since the picture was loaded or the painting last saved.
   bool Modified() const { return revision_ != savedRevision_; }
@@ -80,6 +96,11 @@ class Painter {
  private:
   void BeginStep();
   void EndStep();
+  // Lights what the canvas changed since the last call, noting it for the view.
+  void Relight();
+  // The painting becomes the lit picture when the paint has relief.
+  void Settle();
+  bool Lit();
 
   PaintDocument& document_;
   PainterOptions options_;
@@ -93,5 +114,10 @@ class Painter {
   bool paintedByRun_ = false;  // a Paintly run has painted since the picture was loaded
   bool strokeOpen_ = false;
   StrokeDabs strokeDabs_;  // where the open stroke's last dab went
+  bool strokesFlattened_ = false;
+  LightSettings light_;
+  std::vector<uint8_t> lit_;
+  bool litStale_ = true;  // lit_ must be made whole at the next relight
+  PixelRect toShow_;
   unsigned long revision_ = 0, savedRevision_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "paintly/StrokeColor.h"
 #include "paintly/StrokeKind.h"
 #include "paintly/StrokeTrace.h"
+#include "relief/HeightField.h"
 
 namespace {
 // Cells scanned ahead at a time: about kChunksPerLayer chunks a layer, within these
@@ -95,6 +96,11 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
     return true;
   }
   canvas.Upload(doc.painting.data());
+  if (p.relief > 0.0f)
+    canvas.ClearHeights();
+  else
+    canvas.DropHeights();
+  canvas.SetLook(PaintLook());  // a brush's look must not reach the strokes
   canvas.SetDepthTest(true);
   std::vector<uint8_t> blackEdges;
   const uint8_t* edges = doc.edgeImage.data();
@@ -134,6 +140,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   }
   canvas.SetDepthTest(false);
   changedSums_.clear();
+  canvas.SetLook(PaintLook());
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;
   return true;
@@ -230,6 +237,18 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
   }
 }
 
+void PaintlyEngine::SetLook(PaintSurface& s, float z) const {
+  const PaintlyParams& p = params_;
+  if (!(p.relief > 0.0f) && !p.softEdges) return;  // flat: the surface's default, never changed
+  PaintLook look;
+  look.softEdges = p.softEdges != 0;
+  look.relief = p.relief;
+  look.bristles = p.bristles;
+  // Later layers, and within a layer the nearer strokes, stand higher; relief scales it all.
+  look.level = static_cast<int>(PaintlyLevel(state_.layer, z) * std::min(1.0f, p.relief) + 0.5f);
+  s.SetLook(look);
+}
+
 bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
   return 2.0 * (cell.errorSum / cell.count) > params_.threshold;
 }
@@ -257,6 +276,7 @@ void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float 
   }
   StrokePoint points[kMaxStrokePoints];
   const int count = kind->trace(start, points);
+  if (count > 0) SetLook(s, points[0].z);
   const StrokeDrawn drawn = kind->draw(s, points, count, radius, colour);
   if (stats) {
     stats->discs += drawn.discs;

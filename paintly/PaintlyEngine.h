@@ -9,6 +9,9 @@
 // progress callback, which hears of every stroke and every layer end and may stop the
 // run. A Grid Size of 0 paints with one-pixel cells (see PaintlyGrid.h).
 // Line strokes lie across the reference's gradient, and along x where it is flat.
+// With relief or soft edges, disc strokes carry a look (PaintLook): the canvas's height
+// field is cleared at the start (dropped with relief 0), and a stroke's level rises with
+// its layer and depth. Line strokes stay flat.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +87,8 @@ class PaintlyEngine {
   // Whether paint over leaves the cell alone: no changed pixel in it.
   bool Unchanged(const CellBand& cols, const CellBand& rows) const;
   bool Report(bool layerDone, double layerFraction);
+  // The look of the stroke about to be drawn at depth z, when relief or soft edges are on.
+  void SetLook(PaintSurface& s, float z) const;
   // Whether a cell's mean error earns it a stroke.
   bool NeedsStroke(const CellScan& cell) const;
 

@@ -7,6 +7,9 @@ void SetLevel(P& p, double v) { p.SetR0Level(static_cast<int>(v)); }
 
 // Vertical sliders in the dialog's jitter grid.
 constexpr unsigned kJitter = kParamVertical;
+constexpr unsigned kSurface = kParamSurface;
+// The light falls on dabs of the automatic pass too.
+constexpr unsigned kLight = kParamSurface | kParamAnyMode;
 
 constexpr Param<P> kRows[] = {
     ChoiceRow<&P::strokeType>("stroke", "S&troke", kStrokeKinds, StrokeKind::Curve,
@@ -34,6 +37,20 @@ constexpr Param<P> kRows[] = {
     NumberRow<&P::jitterH>("jitter-h", "Jh", 0, 1, 0.01, 0, "Hue jitter of stroke colours; RGB jitter wins", kJitter),
     NumberRow<&P::jitterS>("jitter-s", "Js", 0, 1, 0.01, 0, "Saturation jitter of stroke colours", kJitter),
     NumberRow<&P::jitterV>("jitter-v", "Jv", 0, 1, 0.01, 0, "Value (brightness) jitter of stroke colours", kJitter),
+    NumberRow<&P::relief>("relief", "Relief", 0, 1, 0.01, 0,
+                          "How high the paint stands under the light; 0 paints flat and unlit", kSurface),
+    NumberRow<&P::lightAngle>("light-angle", "Light Angle", 0, 359, 1, 135,
+                              "Where the light comes from, in degrees counter-clockwise from the right", kLight),
+    NumberRow<&P::lightHeight>("light-height", "Light Height", 10, 90, 1, 45,
+                               "How high the light stands above the canvas, in degrees; low light rakes", kLight),
+    NumberRow<&P::shine>("shine", "Shine", 0, 1, 0.01, 0.25, "The highlight of wet oil paint where it faces the light",
+                         kLight),
+    NumberRow<&P::bristles>("bristles", "Bristles", 0, 1, 0.01, 0.5,
+                            "Ridges along each stroke left by the brush's hairs, and its ragged edge", kSurface),
+    NumberRow<&P::canvasGrain>("canvas", "Canvas", 0, 1, 0.01, 0.25,
+                               "Woven canvas grain that shows where the paint is thin", kLight),
+    ToggleRow<&P::softEdges>("soft-edges", "Soft Edges", false,
+                             "Stroke edges blended by how much of each pixel they cover: no stair steps", kSurface),
 };
 constexpr ParamTable<P> kTable(kRows);
 }  // namespace
@@ -58,4 +75,14 @@ int JitterModeOf(const PaintlyParams& p) {
 void PaintlyParams::PrepareForRun() {
   jitterMode = JitterModeOf(*this);
   if (maxStrokeLength < minStrokeLength) maxStrokeLength = minStrokeLength;
+}
+
+LightSettings LightOf(const PaintlyParams& p, bool on) {
+  LightSettings light;
+  light.on = on;
+  light.angle = static_cast<float>(p.lightAngle);
+  light.elevation = static_cast<float>(p.lightHeight);
+  light.shine = p.shine;
+  light.canvasGrain = p.canvasGrain;
+  return light;
 }

@@ -4,9 +4,12 @@
 // the table's defaults, which are the "Velmorant" style. r0Radius is always 2^r0Level
 // (the "r0-level" row keeps it so); radiusRatio stays 0.5, no row sets it; jitterMode
 // follows the jitter amounts when PrepareForRun applies the "&Run" button's rules.
+// The relief rows (relief, light, shine, bristles, canvas, soft edges) default to off, so
+// a record that sets none of them paints what it painted before paint had relief.
 #pragma once
 
 #include "paintly/StrokeKind.h"
+#include "relief/Lighting.h"
 #include "settings/Param.h"
 
 struct PaintlyParams {
@@ -25,6 +28,14 @@ struct PaintlyParams {
   int jitterMode = 0;  // 0 none, 1 RGB, 2 HSV
   float jitterR, jitterG, jitterB;
   float jitterH, jitterS, jitterV;
+  // Paint as a surface: relief 0 leaves the painting flat and unlit, as the four presets do.
+  float relief;
+  int lightAngle;   // degrees, counter-clockwise from the right
+  int lightHeight;  // degrees above the canvas
+  float shine;
+  float bristles;
+  float canvasGrain;
+  int softEdges;    // stroke edges blended by the pixel's coverage
 
   PaintlyParams();
   void SetR0Level(int level);  // r0Level and r0Radius = 2^level
@@ -37,6 +48,9 @@ const ParamTable<PaintlyParams>& PaintlyParamTable();
 
 // The first line of a Paintly preset file (settings/PresetFile.h).
 extern const char kPaintlyPresetTitle[];
+
+// The light the Paintly rows set; `on` when the paint has relief.
+LightSettings LightOf(const PaintlyParams& p, bool on);
 
 // 1 when an RGB amount is set, else 2 when an HSV amount is, else 0.
 int JitterModeOf(const PaintlyParams& p);

@@ -67,6 +67,7 @@ class StrokeCapture : public PaintSurface {
     record_.z = z;
     target_.Discs(centresXY, count, z, rimXY, rimCount);
   }
+  void SetLook(const PaintLook& look) override { target_.SetLook(look); }
   void Flush() override { target_.Flush(); }
 
  private:

@@ -9,6 +9,7 @@ constexpr KindRow kRows[] = {
     {static_cast<int>(PaintlyStyle::Expressionist), "expressionist", "Expressionist", 'e', false},
     {static_cast<int>(PaintlyStyle::ColorWash), "color-wash", "Color Wash", 'w', false},
     {static_cast<int>(PaintlyStyle::Pointillist), "pointillist", "Pointillist", 'p', false},
+    {static_cast<int>(PaintlyStyle::Impasto), "impasto", "Impasto", 'i', false},
     {static_cast<int>(PaintlyStyle::Customize), "customize", "Customize", 'c', false},
 };
 
@@ -35,6 +36,7 @@ const Preset kPresets[] = {
       {"r0-level", "2"},
       {"jitter-h", "0.3"},
       {"jitter-v", "1"}}},
+    {PaintlyStyle::Impasto, {{"relief", "0.6"}, {"bristles", "0.6"}, {"shine", "0.35"}, {"soft-edges", "on"}}},
 };
 
 const Preset* PresetOf(PaintlyStyle style) {

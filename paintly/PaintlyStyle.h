@@ -1,8 +1,9 @@
-// PaintlyStyle: the "&Style" choice. Four styles are presets that load every Paintly
+// PaintlyStyle: the "&Style" choice. Five styles are presets that load every Paintly
 // parameter; "Customize" keeps the values and lets the user edit them. Each preset is the
 // parameter table's defaults (which are "Velmorant") plus the few values it changes,
 // written by row name and read through the table, so a preset cannot name a field the
-// table does not have or hold a value outside its range.
+// table does not have or hold a value outside its range. "Impasto" is "Velmorant" with
+// relief, bristles and soft edges on.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "paintly/PaintlySettings.h"
 #include "settings/KindTable.h"
 
-enum class PaintlyStyle { Velmorant = 0, Expressionist, ColorWash, Pointillist, Customize };
+enum class PaintlyStyle { Velmorant = 0, Expressionist, ColorWash, Pointillist, Impasto, Customize };
 
 extern const KindTable kPaintlyStyles;
 template <>

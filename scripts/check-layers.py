@@ -11,7 +11,7 @@ import sys
 LAYERS = [
     ["formats"],
     ["settings", "paint", "analysis"],
-    ["document"],
+    ["document", "relief"],
     ["canvas"],
     ["brushes", "paintly"],
     ["export"],

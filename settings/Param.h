@@ -20,7 +20,8 @@ enum ParamFlag : unsigned {
   kParamVertical = 1,        // the dialog shows it as a narrow vertical slider
   kParamLineBrushOnly = 2,   // the dialog enables it only while a line brush is chosen
   kParamNoOption = 4,        // the batch tool has no option for it
-  kParamAnyMode = 8,         // a brush setting the batch tool also takes for Paintly
+  kParamAnyMode = 8,         // a setting the batch tool takes for both Paintly and --brush
+  kParamSurface = 16,        // paint as a surface (relief, light): the dialog's own group
 };
 
 // What a row says, whatever its settings block.

@@ -110,8 +110,10 @@ void PaintView::ShowCanvas() {
   view.port = port_;
   view.width = w();
   view.height = h();
-  Canvas& canvas = painter_->canvas();
-  texture_.Update(canvas.pixels(), canvas.width(), canvas.height(), view, canvas.TakeChanged());
+  const Canvas& canvas = painter_->canvas();
+  PixelRect changed;
+  const uint8_t* shown = painter_->Shown(&changed);  // lit where the paint has relief
+  texture_.Update(shown, canvas.width(), canvas.height(), view, changed);
   texture_.Draw();
 }
 

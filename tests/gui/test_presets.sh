@@ -1,7 +1,8 @@
 # Preset files from the Paintly Dialog: "Save Preset..." writes what velmorant-batch
 # writes for the same style; "Load Preset..." refuses a bad file with its line and name
 # and changes nothing, and a good file then paints with "&Run" the picture velmorant-batch
-# paints from that file with the same seed (VELMORANT_SEED).
+# paints from that file with the same seed (VELMORANT_SEED); an Impasto preset paints and
+# saves the lit painting the batch tool writes.
 # Usage: bash test_presets.sh <velmorant> <scratch-dir>
 APP=$1 SCRATCH=$2
 source "$(dirname "$0")/lib.sh"
@@ -59,6 +60,25 @@ xdotool key Return 2>/dev/null
 poll 10 is_gone "$CHOOSER" || fail "the \"Save Preset?\" chooser did not close"
 check "the typed path gets exactly that preset" poll 10 cmp -s "presets dir/typed.toml" preset.toml
 
+keys "$MAIN" alt+q
+wait_app_exit 10 || fail "the program did not end after Alt+q"
+
+# Paint with relief: the window shows and saves the lit painting, the one the batch tool writes.
+"$BATCH" --save-preset impasto.toml --style impasto || fail "velmorant-batch could not save the Impasto preset"
+start_app VELMORANT_SEED=$SEED
+load_picture pic.bmp 120 90
+open_dialog p "Paintly Dialog"
+click "$DIALOG" "$LOAD_X" "$BUTTONS_Y"
+choose_file "Load Preset?" impasto.toml
+click "$DIALOG" 380 20
+poll 5 is_gone "$DIALOG" || fail "\"&Run\" did not hide the Paintly Dialog"
+poll 60 not shot_check shot-solid "$CANVAS_X" "$CANVAS_Y" 120 90 0 0 0 || fail "\"&Run\" painted nothing"
+save_painting gui-impasto.bmp
+"$BATCH" pic.bmp batch-impasto.bmp --preset impasto.toml --seed "$SEED" >batch.txt 2>&1 ||
+  { cat batch.txt; fail "velmorant-batch failed"; }
+check "Impasto in the window saves the lit painting velmorant-batch paints" "$PY" "$PIXELS" bmp-equal gui-impasto.bmp batch-impasto.bmp
+"$BATCH" pic.bmp flat.bmp --preset impasto.toml --relief 0 --seed "$SEED" >batch.txt 2>&1 || fail "velmorant-batch failed"
+check "relief changed the painting" not "$PY" "$PIXELS" bmp-equal gui-impasto.bmp flat.bmp
 keys "$MAIN" alt+q
 wait_app_exit 10 || fail "the program did not end after Alt+q"
 log "PASS"

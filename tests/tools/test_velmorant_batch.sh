@@ -39,9 +39,19 @@ expect 0 "" "$batch" src.bmp c.bmp --seed 8
 cmp -s a.bmp b.bmp || fail "the same seed gave two paintings"
 cmp -s a.bmp c.bmp && fail "two seeds gave the same painting"
 [ "$(identify -format '%w %h' a.bmp)" = "96 64" ] || fail "the painting is not 96 x 64"
-for style in velmorant expressionist color-wash pointillist; do
+for style in velmorant expressionist color-wash pointillist impasto; do
   expect 0 "" "$batch" src.bmp "s-$style.bmp" --style "$style" --seed 1
 done
+expect 0 "" "$batch" src.bmp imp.png --style impasto --seed 1 --height-map h.png --normal-map n.png
+[ "$(identify -format '%w %h %z %[channels]' h.png)" = "96 64 16 gray" ] || fail "the height map is not 16-bit grey"
+[ "$(identify -format '%w %h %z' n.png)" = "96 64 8" ] || fail "the normal map is not 8-bit RGB"
+expect 0 "" "$batch" src.bmp imp2.png --style impasto --seed 1 --threads 1
+cmp -s imp.png imp2.png || fail "Impasto painted other bytes on one thread"
+expect 0 "" "$batch" src.bmp imp-low.png --style impasto --seed 1 --light-height 12
+cmp -s imp.png imp-low.png && fail "a low light changed nothing"
+expect 0 "strokes are flat" "$batch" src.bmp imp.svg --style impasto --seed 1
+expect 0 "" "$batch" src.bmp "flat.png" --seed 1 --height-map fh.png
+[ "$(convert fh.png -format '%[max]' info:)" = "0" ] || fail "a flat painting's height map is not flat"
 expect 0 "" "$batch" src.bmp custom.bmp --style pointillist --stroke bspline --min-stroke 12 --max-stroke 5 \
   --jitter-r 0.2 --jitter-v 0.4 --grid-size 0 --r0-level 1 --seed 2
 expect 0 "radius" "$batch" src.bmp v.bmp --seed 2 --verbose
@@ -79,13 +89,15 @@ expect 2 "--threshold.*--brush" "$batch" src.bmp o.bmp --brush points --threshol
 # Presets: every option lands in its own field of the saved file, without any picture.
 expect 0 "" "$batch" --save-preset all.toml --style expressionist --stroke clip-line --threshold 37 --curvature 0.31 \
   --blur 0.23 --grid-size 0.37 --min-stroke 7 --max-stroke 21 --alpha 0.41 --layers 4 --r0-level 5 --jitter-r 0.11 \
-  --jitter-g 0.12 --jitter-b 0.13 --jitter-h 0.14 --jitter-s 0.15 --jitter-v 0.16
+  --jitter-g 0.12 --jitter-b 0.13 --jitter-h 0.14 --jitter-s 0.15 --jitter-v 0.16 --relief 0.17 --light-angle 359 \
+  --light-height 10 --shine 0.18 --bristles 0.19 --canvas 0.21 --soft-edges on
 for line in 'stroke = "clip-line"' 'threshold = 37' 'curvature = 0.31' 'blur = 0.23' 'grid-size = 0.37' \
   'min-stroke = 7' 'max-stroke = 21' 'alpha = 0.41' 'layers = 4' 'r0-level = 5' 'jitter-r = 0.11' 'jitter-g = 0.12' \
-  'jitter-b = 0.13' 'jitter-h = 0.14' 'jitter-s = 0.15' 'jitter-v = 0.16'; do
+  'jitter-b = 0.13' 'jitter-h = 0.14' 'jitter-s = 0.15' 'jitter-v = 0.16' 'relief = 0.17' 'light-angle = 359' \
+  'light-height = 10' 'shine = 0.18' 'bristles = 0.19' 'canvas = 0.21' 'soft-edges = true'; do
   grep -qx -- "$line" all.toml || fail "--save-preset did not write '$line': $(grep -v '^#' all.toml | tr '\n' ' ')"
 done
-[ "$(grep -c ' = ' all.toml)" -eq 16 ] || fail "the preset does not hold every Paintly setting once"
+[ "$(grep -c ' = ' all.toml)" -eq 23 ] || fail "the preset does not hold every Paintly setting once"
 # A style alone gives its preset; options given with --preset override it in any order.
 expect 0 "" "$batch" --save-preset pointillist.toml --style pointillist
 grep -qx 'stroke = "circle"' pointillist.toml && grep -qx 'jitter-h = 0.3' pointillist.toml ||

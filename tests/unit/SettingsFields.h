@@ -31,7 +31,14 @@ inline Fields FieldsOf(const PaintlyParams& p) {
           {"jitterB", p.jitterB},
           {"jitterH", p.jitterH},
           {"jitterS", p.jitterS},
-          {"jitterV", p.jitterV}};
+          {"jitterV", p.jitterV},
+          {"relief", p.relief},
+          {"lightAngle", p.lightAngle},
+          {"lightHeight", p.lightHeight},
+          {"shine", p.shine},
+          {"bristles", p.bristles},
+          {"canvasGrain", p.canvasGrain},
+          {"softEdges", p.softEdges}};
 }
 
 inline Fields FieldsOf(const BrushSettings& b) {
@@ -53,7 +60,8 @@ inline Fields FieldsOf(const BrushSettings& b) {
           {"alpha", b.alpha},
           {"directionX", b.directionX},
           {"directionY", b.directionY},
-          {"smoothStrokes", b.smoothStrokes}};
+          {"smoothStrokes", b.smoothStrokes},
+          {"relief", b.relief}};
 }
 
 // The fields of `after` that differ from `before`, with their new values.
@@ -92,6 +100,13 @@ inline const std::vector<RowCase>& PaintlyRowCases() {
       {"jitter-h", "0.14", {{"jitterH", F(0.14)}}},
       {"jitter-s", "0.15", {{"jitterS", F(0.15)}}},
       {"jitter-v", "0.16", {{"jitterV", F(0.16)}}},
+      {"relief", "0.17", {{"relief", F(0.17)}}},
+      {"light-angle", "359", {{"lightAngle", 359}}},
+      {"light-height", "10", {{"lightHeight", 10}}},
+      {"shine", "0.18", {{"shine", F(0.18)}}},
+      {"bristles", "0.19", {{"bristles", F(0.19)}}},
+      {"canvas", "0.21", {{"canvasGrain", F(0.21)}}},
+      {"soft-edges", "on", {{"softEdges", 1}}},
   };
   return cases;
 }
@@ -112,6 +127,7 @@ inline const std::vector<RowCase>& BrushRowCases() {
       {"color-rand", "off", {{"colorRandom", 0}}},
       {"smooth-strokes", "off", {{"smoothStrokes", 0}}},
       {"edge-threshold", "321", {{"edgeThreshold", 321}}},
+      {"brush-relief", "0.22", {{"relief", F(0.22)}}},
   };
   return cases;
 }

@@ -90,6 +90,17 @@ TEST(BatchOptions, StyleThenPresetThenOptionsWhateverTheirOrder) {
   ::rmdir(dir);
 }
 
+TEST(BatchOptions, TheLightFallsOnTheAutomaticPassToo) {
+  const Parsed p = Parse({"in.bmp", "out.png", "--brush", "circles", "--brush-relief", "0.4", "--light-angle", "200",
+                          "--light-height", "20", "--height-map", "h.png", "--normal-map", "n.png"});
+  ASSERT_EQ(p.result.exitCode, -1) << p.result.err;
+  EXPECT_FLOAT_EQ(p.run.brushSettings.relief, 0.4f);
+  EXPECT_EQ(p.run.paintly.lightAngle, 200);
+  EXPECT_EQ(p.run.paintly.lightHeight, 20);
+  EXPECT_EQ(p.run.heightMap, "h.png");
+  EXPECT_EQ(p.run.normalMap, "n.png");
+}
+
 TEST(BatchOptions, SavingAPresetNeedsNoPictures) {
   const Parsed save = Parse({"--save-preset", "x.toml", "--threshold", "12"});
   EXPECT_EQ(save.result.exitCode, -1) << save.result.err;
@@ -111,9 +122,13 @@ TEST(BatchOptions, MisuseIsRefused) {
       {{"in.bmp", "out.bmp", "--brush", "points", "--preset", "p.toml"}, 2, "--preset is a Paintly option"},
       {{"--brush", "points", "--save-preset", "p.toml"}, 2, "--save-preset is a Paintly option"},
       {{"in.bmp", "out.bmp", "--style", "customize"}, 2,
-       "'customize' is not one of velmorant|expressionist|color-wash|pointillist"},
+       "'customize' is not one of velmorant|expressionist|color-wash|pointillist|impasto"},
       {{"in.bmp", "out.bmp", "--brush", "spray"}, 2, "'spray' is not one of points|lines|"},
       {{"in.bmp", "out.bmp", "--curvature", "1.5"}, 2, "--curvature: 1.5 is out of range; expected 0 to 1"},
+      {{"in.bmp", "out.bmp", "--light-height", "5"}, 2, "--light-height: 5 is out of range; expected 10 to 90"},
+      {{"in.bmp", "out.bmp", "--soft-edges", "yes"}, 2, "--soft-edges: 'yes' is not one of on|off"},
+      {{"in.bmp", "out.bmp", "--brush", "circles", "--relief", "0.5"}, 2, "--relief is a Paintly option"},
+      {{"--out-dir", "d", "in.bmp", "--height-map", "h.png"}, 2, "--height-map and --normal-map are for one painting"},
       {{"in.bmp", "out.bmp", "--seed", "-1"}, 2, "-1 is out of range; expected 0 to 4294967295"},
       {{"in.bmp", "out.bmp", "--shard", "0/2", "--seed", "1"}, 2, "--shard is for --out-dir"},
       {{"--out-dir", "d", "a.bmp", "--shard", "0/2"}, 2, "--shard needs --seed"},

@@ -130,7 +130,9 @@ TEST(StylePresets, EveryStyleLoadsItsPreset) {
                             {"gridSize", 1},   {"opacity", 1},       {"minStrokeLength", 4}, {"maxStrokeLength", 16},
                             {"layerCount", 3}, {"r0Radius", 8},      {"radiusRatio", 0.5},   {"r0Level", 3},
                             {"jitterMode", 0}, {"jitterR", 0},       {"jitterG", 0},    {"jitterB", 0},
-                            {"jitterH", 0},    {"jitterS", 0},       {"jitterV", 0}};
+                            {"jitterH", 0},    {"jitterS", 0},       {"jitterV", 0},
+                            {"relief", 0},     {"lightAngle", 135},  {"lightHeight", 45},  {"shine", 0.25},
+                            {"bristles", 0.5}, {"canvasGrain", 0.25}, {"softEdges", 0}};
   struct Case {
     PaintlyStyle style;
     Fields differences;  // from "Velmorant"
@@ -145,6 +147,7 @@ TEST(StylePresets, EveryStyleLoadsItsPreset) {
       {PaintlyStyle::Pointillist,
        {{"strokeType", 2}, {"minStrokeLength", 0}, {"maxStrokeLength", 0}, {"layerCount", 2}, {"r0Radius", 4},
         {"r0Level", 2}, {"jitterMode", 2}, {"jitterH", F(0.3)}, {"jitterV", 1}}},
+      {PaintlyStyle::Impasto, {{"relief", F(0.6)}, {"bristles", F(0.6)}, {"shine", F(0.35)}, {"softEdges", 1}}},
   };
   for (const Case& c : cases) {
     Fields expected = velmorant;
@@ -189,6 +192,7 @@ TEST(KindTables, GiveEveryMenuItsItemsInOrder) {
         {"expressionist", "Expressionist", 'e'},
         {"color-wash", "Color Wash", 'w'},
         {"pointillist", "Pointillist", 'p'},
+        {"impasto", "Impasto", 'i'},
         {"customize", "Customize", 'c'}}},
   };
   for (const Case& c : cases) {
@@ -222,7 +226,7 @@ TEST(KindTables, OnlyCustomizeHasNoPreset) {
   for (const KindRow& row : kPaintlyStyles)
     EXPECT_EQ(HasPreset(static_cast<PaintlyStyle>(row.value)), row.value != static_cast<int>(PaintlyStyle::Customize))
         << row.name;
-  EXPECT_EQ(kPaintlyStyles.Names("|", HasPresetRow), "velmorant|expressionist|color-wash|pointillist");
+  EXPECT_EQ(kPaintlyStyles.Names("|", HasPresetRow), "velmorant|expressionist|color-wash|pointillist|impasto");
 }
 
 }  // namespace

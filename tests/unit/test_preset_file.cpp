@@ -122,6 +122,9 @@ TEST_F(PresetFile, RefusesABadFileWholeWithFileLineAndName) {
       {"threshold = 120\nalpha = \"high\"\n", 2, "'alpha' = \"high\" is not a number"},
       {"threshold = 120\nalpha = nan\n", 2, "'alpha' = nan is not a number"},
       {"threshold = 120\n[paintly]\nalpha = 1\n", 2, "'paintly' is not a setting"},
+      {"relief = 0.5\nlight-height = 5\n", 2, "'light-height' = 5 is out of range; expected 10 to 90"},
+      {"relief = 1.5\n", 1, "'relief' = 1.5 is out of range; expected 0 to 1"},
+      {"soft-edges = \"maybe\"\n", 1, "'soft-edges' = \"maybe\" is not true or false"},
   };
   int i = 0;
   for (const Case& c : cases) {

@@ -155,6 +155,13 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
                  "with --out-dir); the last frame is the finished painting")
       ->type_name("DIR")
       ->group(many);
+  app.add_option("--height-map", run.heightMap,
+                 "Also write the paint's height field as a 16-bit grey PNG (flat without relief)")
+      ->type_name("FILE.png")
+      ->group(many);
+  app.add_option("--normal-map", run.normalMap, "Also write the paint surface's normals as an RGB PNG")
+      ->type_name("FILE.png")
+      ->group(many);
   app.add_option("--frame-every", run.frameEvery, "A frame every N strokes (default: about 100 frames a run)")
       ->check(WholeIn(1, 1e9))
       ->type_name("1..1000000000")
@@ -199,11 +206,13 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
           ->type_name("FILE")
           ->group(paintly));
   o.paintly.Add(app, PaintlyParamTable(), "velmorant");
-  for (CLI::Option* opt : o.paintly.options)
-    if (opt) {
-      opt->group(paintly);
-      o.paintlyOnly.push_back(opt);
-    }
+  int k = 0;
+  for (const Param<PaintlyParams>& row : PaintlyParamTable()) {
+    CLI::Option* opt = o.paintly.options[k++];
+    if (!opt) continue;
+    opt->group(paintly);
+    if (!row.Has(kParamAnyMode)) o.paintlyOnly.push_back(opt);
+  }
 
   const char* brushes = "Automatic pass (\"Paint\" in the Brush dialog) instead of Paintly";
   o.brushOption = app.add_option("--brush", o.brush, "Brush to dab over the grid; enables this mode")
@@ -309,6 +318,8 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     return Fail(kUsageError, "--frame-every is for pictures: a video's --frames are its painted frames");
   if (run.independent && (run.flow || run.keyframeEvery > 0))
     return Fail(kUsageError, "--independent repaints every frame: it cannot be used with --flow or --keyframe-every");
+  if (!run.outDir.empty() && !(run.heightMap.empty() && run.normalMap.empty()))
+    return Fail(kUsageError, "--height-map and --normal-map are for one painting: IN OUT");
   run.brushMode = o.brushOption->count() > 0;
   if (run.video && run.brushMode) return Fail(kUsageError, "a video is painted with Paintly, not with --brush");
   const bool svg = run.outDir.empty() ? IsSvgName(run.out) : run.format == "svg";
@@ -333,6 +344,7 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     if (!ReadPreset(o.preset, PaintlyParamTable(), run.paintly, error)) return Fail(kFileError, error);
   }
   o.paintly.Apply(run.paintly, false);
+  o.paintly.Apply(run.paintly, true);
   run.savePreset = o.savePreset;
 
   run.seedGiven = o.seedOption->count() > 0;

@@ -31,6 +31,8 @@ struct BatchRun {
   BrushSettings brushSettings;  // the brush options, and the edge threshold for both modes
   PaintlyParams paintly;        // as the options give them, before the "&Run" rules
   std::string savePreset;       // --save-preset FILE: write the Paintly settings, paint nothing
+  std::string heightMap;        // --height-map FILE.png: the paint's heights, 16-bit grey
+  std::string normalMap;        // --normal-map FILE.png: the lit surface's normals as RGB
   bool seedGiven = false;
   uint32_t seed = 0;
   int threads = 0;               // --threads: the canvas's filling threads, 0 every core

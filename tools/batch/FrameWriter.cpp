@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "canvas/Canvas.h"
 #include "formats/Fail.h"
 #include "formats/PictureFile.h"
+#include "painter/Painter.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +45,9 @@ void FrameWriter::Save(int width, int height, const uint8_t* rgb) {
   if (!WritePictureFile(dir_ + "/" + FrameName(plan_.frames()), width, height, rgb, &reason)) error_ = reason;
 }
 
-void FrameWriter::AfterStroke(Canvas& canvas) {
-  if (plan_.AfterStroke() && error_.empty()) Save(canvas.width(), canvas.height(), canvas.pixels());
+void FrameWriter::AfterStroke(Painter& painter) {
+  if (plan_.AfterStroke() && error_.empty())
+    Save(painter.canvas().width(), painter.canvas().height(), painter.Shown(nullptr));
 }
 
 bool FrameWriter::Finish(int width, int height, const uint8_t* painting, std::string* reason) {

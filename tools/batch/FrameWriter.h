@@ -12,14 +12,14 @@
 
 #include "export/FramePlan.h"
 
-class Canvas;
+class Painter;
 
 class FrameWriter {
  public:
   FrameWriter(std::string dir, long every) : dir_(std::move(dir)), plan_(0, every) {}
 
   bool Open(std::string* reason);
-  void AfterStroke(Canvas& canvas);
+  void AfterStroke(Painter& painter);  // the painting as shown: lit where it has relief
   // False with the reason of the first failure, if any frame could not be saved.
   bool Finish(int width, int height, const uint8_t* painting, std::string* reason);
   int frames() const { return plan_.frames(); }

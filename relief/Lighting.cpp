@@ -1,0 +1,178 @@
+#include "relief/Lighting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/ParallelRows.h"
+#include "relief/HeightField.h"
+
+namespace {
+// Heights as the light sees them: a little steeper than laid, so thin paint still shows.
+constexpr float kReliefScale = 1.5f;
+// The steepest slope the light sees; a cliff between strokes reads as an edge, not a wall.
+constexpr float kMaxSlope = 3.0f;
+// The grain's height, in pixels, where the paint is thinnest.
+constexpr float kGrainPixels = 0.6f;
+// Shade keeps this much of the colour facing away from the light.
+constexpr float kAmbient = 0.35f;
+constexpr float kMaxDiffuse = 2.2f;
+// Specular sharpness: (n . h)^16.
+inline float Pow16(float v) {
+  v *= v;
+  v *= v;
+  v *= v;
+  return v * v;
+}
+
+// A woven canvas: threads 4 pixels wide, over and under in turn, each a rounded bump
+// across its width.
+struct Weave {
+  float bump[8][8];
+  Weave() {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool warp = ((x / 4) + (y / 4)) % 2 == 0;
+        const float across = ((warp ? x : y) % 4 + 0.5f) / 4.0f;
+        bump[y][x] = std::sin(3.14159265f * across);
+      }
+  }
+};
+const Weave& TheWeave() {
+  static const Weave weave;
+  return weave;
+}
+
+struct Surface {
+  const uint16_t* height;
+  int w, h;
+  float scale, grain;
+  const Weave& weave;
+
+  // The lit surface's height at (x, y), clamped to the picture.
+  float At(int x, int y) const {
+    x = std::min(std::max(x, 0), w - 1);
+    y = std::min(std::max(y, 0), h - 1);
+    const uint16_t v = height[static_cast<size_t>(y) * w + x];
+    float s = scale * HeightPixels(v);
+    const int t = ThicknessOf(v);
+    if (grain > 0 && t > 0) {
+      const float thin = 1.0f - t / 255.0f;
+      s += grain * thin * thin * weave.bump[y & 7][x & 7];
+    }
+    return s;
+  }
+  // The slope at (x, y), bounded; false where the surface is flat.
+  bool Slope(int x, int y, float& gx, float& gy) const {
+    gx = 0.5f * (At(x + 1, y) - At(x - 1, y));
+    gy = 0.5f * (At(x, y + 1) - At(x, y - 1));
+    if (gx == 0.0f && gy == 0.0f) return false;
+    const float g = std::sqrt(gx * gx + gy * gy);
+    if (g > kMaxSlope) {
+      gx *= kMaxSlope / g;
+      gy *= kMaxSlope / g;
+    }
+    return true;
+  }
+};
+
+Surface SurfaceOf(const uint16_t* height, int w, int h, const LightSettings& light) {
+  const float grain = std::min(std::max(light.canvasGrain, 0.0f), 1.0f);
+  return {height, w, h, kReliefScale, grain * kGrainPixels, TheWeave()};
+}
+
+uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<uint8_t>(v + 0.5f);
+}
+}  // namespace
+
+void LightRect(const uint8_t* unlit, const uint16_t* height, int w, int h, const LightSettings& light, int x0,
+               int y0, int x1, int y1, uint8_t* lit) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, w);
+  y1 = std::min(y1, h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool on = light.on && height;
+  if (!on) {
+    for (int y = y0; y < y1; ++y) {
+      const size_t i = (static_cast<size_t>(y) * w + x0) * 3;
+      std::copy(unlit + i, unlit + i + 3 * static_cast<size_t>(x1 - x0), lit + i);
+    }
+    return;
+  }
+  const Surface surface = SurfaceOf(height, w, h, light);
+  constexpr float kDeg = 3.14159265358979f / 180.0f;
+  const float elevation = std::min(std::max(light.elevation, 1.0f), 90.0f) * kDeg;
+  const float azimuth = light.angle * kDeg;
+  const float lx = std::cos(elevation) * std::cos(azimuth), ly = std::cos(elevation) * std::sin(azimuth);
+  const float lz = std::sin(elevation);
+  // The half vector between the light and the viewer straight above.
+  float hx = lx, hy = ly, hz = lz + 1.0f;
+  const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+  hx /= hl;
+  hy /= hl;
+  hz /= hl;
+  const float flatSpecular = Pow16(hz);
+  const float shine = std::min(std::max(light.shine, 0.0f), 1.0f);
+  const float specularScale = flatSpecular < 0.999f ? 0.5f * 255.0f * shine / (1.0f - flatSpecular) : 0.0f;
+
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+      float gx, gy;
+      if (!surface.Slope(x, y, gx, gy)) {
+        lit[i] = unlit[i];
+        lit[i + 1] = unlit[i + 1];
+        lit[i + 2] = unlit[i + 2];
+        continue;
+      }
+      const float n = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
+      const float nx = -gx * n, ny = -gy * n, nz = n;
+      const float diffuse = std::min(std::max((nx * lx + ny * ly + nz * lz) / lz, 0.0f), kMaxDiffuse);
+      const float shade = 1.0f + (1.0f - kAmbient) * (diffuse - 1.0f);
+      const float nh = std::max(nx * hx + ny * hy + nz * hz, 0.0f);
+      const float specular = std::max(Pow16(nh) - flatSpecular, 0.0f) * specularScale;
+      for (int c = 0; c < 3; ++c) lit[i + c] = ToByte(unlit[i + c] * shade + specular);
+    }
+}
+
+void LightPicture(const uint8_t* unlit, const uint16_t* height, int w, int h, const LightSettings& light,
+                  uint8_t* lit) {
+  ParallelRows(h, [&](int begin, int end) { LightRect(unlit, height, w, h, light, 0, begin, w, end, lit); }, 32);
+}
+
+void NormalMap(const uint16_t* height, int w, int h, const LightSettings& light, uint8_t* rgb) {
+  const Surface surface = SurfaceOf(height, w, h, light);
+  ParallelRows(
+      h,
+      [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+          for (int x = 0; x < w; ++x) {
+            float gx = 0, gy = 0;
+            if (light.on) surface.Slope(x, y, gx, gy);
+            const float n = 1.0f / std::sqrt(gx * gx + gy * gy + 1.0f);
+            uint8_t* p = rgb + (static_cast<size_t>(y) * w + x) * 3;
+            p[0] = ToByte((-gx * n * 0.5f + 0.5f) * 255.0f);
+            p[1] = ToByte((-gy * n * 0.5f + 0.5f) * 255.0f);
+            p[2] = ToByte((n * 0.5f + 0.5f) * 255.0f);
+          }
+      },
+      32);
+}
+
+void HeightMap16(const uint16_t* height, int w, int h, const LightSettings& light, uint16_t* out) {
+  const Surface surface = SurfaceOf(height, w, h, light);
+  ParallelRows(
+      h,
+      [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+          for (int x = 0; x < w; ++x) {
+            const float s = light.on ? surface.At(x, y) : 0.0f;
+            const float v = s / kMapFullScalePixels * 65535.0f;
+            out[static_cast<size_t>(y) * w + x] = !(v > 0.0f) ? 0 : v >= 65535.0f ? 65535 : static_cast<uint16_t>(v + 0.5f);
+          }
+      },
+      32);
+}

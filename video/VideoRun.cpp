@@ -1,14 +1,16 @@
 #include "video/VideoRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
+#include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
 
 uint32_t FrameSeed(uint32_t seed, long t) {
@@ -71,9 +73,24 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   if (!reader) return Fail(message, "cannot read " + job.in + ": " + reason);
   const VideoInfo& info = reader->info();
 
+  // The frames painted [paintFrom, range.end) and written [range.begin, range.end).
+  FrameRange range{0, -1};
+  long paintFrom = 0;
+  if (job.segments > 0) {
+    long frames = info.frameCount;
+    if (frames <= 0 && (frames = CountVideoFrames(job.in, &reason)) < 0) return Fail(message, reason);
+    range = SegmentRange(frames, job.segment, job.segments);
+    if (range.begin >= range.end)
+      return Fail(message, "segment " + std::to_string(job.segment) + "/" + std::to_string(job.segments) + " of " +
+                               job.in + " holds none of its " + std::to_string(frames) + " frames");
+    paintFrom = std::max(0L, range.begin - std::max(0L, job.warmup));
+  }
+  const auto written = [&](long t) { return t >= range.begin && (range.end < 0 || t < range.end); };
+
   VideoWriter writer;
   if (!job.out.empty() && !writer.Open(job.out, info, info.hasAudio ? job.in : "", notes, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
+  double audioFrom = -1e300;
   if (!job.framesDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(job.framesDir, ec);
@@ -86,7 +103,8 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   RgbImage painting;
   FramePlan plan;
   VideoProgress state;
-  state.frames = info.frameCount;
+  state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
+  long framesWritten = 0;
   std::string readFailure;
   while (true) {
     if (!reader->Next(frame, &reason)) {
@@ -94,18 +112,29 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
       break;
     }
     const long t = frame.index;
+    if (range.end >= 0 && t >= range.end) {
+      // The next segment's first frame: where this segment's audio ends.
+      writer.KeepAudioBetween(audioFrom, frame.seconds);
+      break;
+    }
+    if (t < paintFrom) continue;
+    if (t == range.begin && range.begin > 0) {
+      audioFrom = frame.seconds;  // the audio before belongs to the segments before
+      writer.KeepAudioBetween(audioFrom, 1e300);
+    }
     chain.Prepare(frame.image, t, painting, plan);
     if (!paint(frame.image, painting, plan, FrameSeed(job.seed, t), &reason))
       return Fail(message, reason.empty() ? "stopped" : reason);
     chain.Painted(painting);
-    if (!job.out.empty() && !writer.Write(painting, frame.pts, &reason))
+    if (written(t)) ++framesWritten;
+    if (written(t) && !job.out.empty() && !writer.Write(painting, frame.pts, &reason))
       return Fail(message, "cannot write " + job.out + ": " + reason);
-    if (!job.framesDir.empty()) {
+    if (written(t) && !job.framesDir.empty()) {
       const std::string file = FrameFile(job.framesDir, t);
       if (!WritePictureFile(file, painting.width, painting.height, painting.pixels.data(), &reason))
         return Fail(message, reason);
     }
-    state.framesDone = t + 1;
+    state.framesDone = t + 1 - paintFrom;
     state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.framesPerSecond = state.seconds > 0 ? state.framesDone / state.seconds : 0;
     state.secondsLeft = state.frames > state.framesDone && state.framesPerSecond > 0
@@ -118,7 +147,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.painting = &painting;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
-  if (state.framesDone == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
+  if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
   if (!job.out.empty() && !writer.Finish(&reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!readFailure.empty())
     return Fail(message, "cannot read all of " + job.in + ": " + readFailure + "; the " +

@@ -92,6 +92,7 @@ struct VideoWriter::State {
   AVStream* audio = nullptr;
   AVPacket* audioPacket = nullptr;
   bool audioPending = false, audioDone = true;
+  double audioFrom = -1e300, audioTo = 1e300;  // seconds: the packets kept start in [from, to)
 
   ~State() {
     sws_freeContext(sws);
@@ -134,6 +135,16 @@ struct VideoWriter::State {
       const AVRational tb = audioIn->streams[audioInIndex]->time_base;
       const int64_t t = audioPacket->dts != AV_NOPTS_VALUE ? audioPacket->dts : audioPacket->pts;
       if (seconds >= 0 && t != AV_NOPTS_VALUE && t * av_q2d(tb) > seconds) break;
+      const int64_t start = audioPacket->pts != AV_NOPTS_VALUE ? audioPacket->pts : t;
+      if (start != AV_NOPTS_VALUE && start * av_q2d(tb) >= audioTo) {
+        audioDone = true;
+        break;
+      }
+      if (start != AV_NOPTS_VALUE && start * av_q2d(tb) < audioFrom) {
+        av_packet_unref(audioPacket);
+        audioPending = false;
+        continue;
+      }
       av_packet_rescale_ts(audioPacket, tb, audio->time_base);
       audioPacket->stream_index = audio->index;
       audioPacket->pos = -1;
@@ -314,6 +325,11 @@ bool VideoWriter::Write(const RgbImage& image, int64_t pts, std::string* reason)
   if ((err = avcodec_send_frame(s.enc, s.frame)) < 0)
     return Fail(reason, "the " + std::string(s.container->codecLabel) + " encoder failed: " + AvError(err));
   return s.Drain(reason);
+}
+
+void VideoWriter::KeepAudioBetween(double from, double to) {
+  s_->audioFrom = from;
+  s_->audioTo = to;
 }
 
 bool VideoWriter::Finish(std::string* reason) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -150,24 +151,60 @@ bool JoinVideoParts(const std::string& out, const std::vector<std::string>& part
   opened = true;
   if ((err = avformat_write_header(o, nullptr)) < 0) return Fail(reason, "cannot write " + out + ": " + AvError(err));
 
+  // Matroska keeps no decoding times, so they are made again from the presentation times:
+  // the k-th smallest pts, less the largest reordering delay of all parts, is the k-th
+  // packet's dts. The parts follow in time, so this runs on across the joins.
+  const AVRational common = in[0].ctx->streams[in[0].video]->time_base;
   AVPacket* packet = av_packet_alloc();
   if (!packet) return Fail(reason, "out of memory");
-  int64_t lastVideo = AV_NOPTS_VALUE;  // in the output's video time base
+  std::vector<std::vector<int64_t>> order(in.size());
+  int64_t delay = 0;
   for (size_t i = 0; i < in.size(); ++i) {
+    std::vector<int64_t> pts;
     while ((err = av_read_frame(in[i].ctx, packet)) >= 0) {
-      AVStream* to = packet->stream_index == in[i].video ? video : packet->stream_index == in[i].audio ? audio : nullptr;
-      if (!to) {
+      if (packet->stream_index == in[i].video) {
+        if (packet->pts == AV_NOPTS_VALUE) {
+          av_packet_free(&packet);
+          return Fail(reason, "part " + parts[i] + " has a video packet without a timestamp");
+        }
+        pts.push_back(av_rescale_q(packet->pts, in[i].ctx->streams[in[i].video]->time_base, common));
+      }
+      av_packet_unref(packet);
+    }
+    if (err != AVERROR_EOF) {
+      av_packet_free(&packet);
+      return Fail(reason, "cannot read all of " + parts[i] + ": " + AvError(err));
+    }
+    order[i] = pts;
+    std::sort(order[i].begin(), order[i].end());
+    for (size_t k = 0; k < pts.size(); ++k) delay = std::max(delay, order[i][k] - pts[k]);
+    if (i > 0 && !order[i].empty() && !order[i - 1].empty() && order[i].front() <= order[i - 1].back()) {
+      av_packet_free(&packet);
+      return Fail(reason, "part " + parts[i] + " does not follow " + parts[i - 1] +
+                              " in time: give the parts in order, each painted from the same input");
+    }
+    if ((err = av_seek_frame(in[i].ctx, in[i].video, INT64_MIN, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY)) < 0 &&
+        (err = avformat_seek_file(in[i].ctx, -1, INT64_MIN, 0, 0, 0)) < 0) {
+      av_packet_free(&packet);
+      return Fail(reason, "cannot read " + parts[i] + " again: " + AvError(err));
+    }
+  }
+  for (size_t i = 0; i < in.size(); ++i) {
+    size_t k = 0;
+    while ((err = av_read_frame(in[i].ctx, packet)) >= 0) {
+      const bool isVideo = packet->stream_index == in[i].video;
+      AVStream* to = isVideo ? video : packet->stream_index == in[i].audio ? audio : nullptr;
+      if (!to || (isVideo && k >= order[i].size())) {
         av_packet_unref(packet);
         continue;
       }
-      av_packet_rescale_ts(packet, in[i].ctx->streams[packet->stream_index]->time_base, to->time_base);
-      if (to == video && packet->dts != AV_NOPTS_VALUE) {
-        if (lastVideo != AV_NOPTS_VALUE && packet->dts <= lastVideo) {
-          av_packet_free(&packet);
-          return Fail(reason, "part " + parts[i] + " does not follow " + parts[i - (i > 0)] +
-                                  " in time: give the parts in order, each painted from the same input");
-        }
-        lastVideo = packet->dts;
+      if (isVideo) {
+        packet->pts = av_rescale_q(packet->pts, in[i].ctx->streams[in[i].video]->time_base, common);
+        packet->dts = order[i][k++] - delay;
+        packet->duration = av_rescale_q(packet->duration, in[i].ctx->streams[in[i].video]->time_base, common);
+        av_packet_rescale_ts(packet, common, to->time_base);
+      } else {
+        av_packet_rescale_ts(packet, in[i].ctx->streams[packet->stream_index]->time_base, to->time_base);
       }
       packet->stream_index = to->index;
       packet->pos = -1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,7 +118,8 @@ struct VideoWriter::State {
     }
   }
 
-  // Audio packets up to `seconds` (all of them when negative: the end).
+  // Audio packets up to `seconds` (all of them for infinity: the end). A video's first
+  // decoding times may be negative, so a negative time is no sign of the end.
   bool PumpAudio(double seconds, std::string* reason) {
     while (!audioDone) {
       if (!audioPending) {
@@ -134,7 +136,7 @@ struct VideoWriter::State {
       }
       const AVRational tb = audioIn->streams[audioInIndex]->time_base;
       const int64_t t = audioPacket->dts != AV_NOPTS_VALUE ? audioPacket->dts : audioPacket->pts;
-      if (seconds >= 0 && t != AV_NOPTS_VALUE && t * av_q2d(tb) > seconds) break;
+      if (t != AV_NOPTS_VALUE && t * av_q2d(tb) > seconds) break;
       const int64_t start = audioPacket->pts != AV_NOPTS_VALUE ? audioPacket->pts : t;
       if (start != AV_NOPTS_VALUE && start * av_q2d(tb) >= audioTo) {
         audioDone = true;
@@ -337,7 +339,7 @@ bool VideoWriter::Finish(std::string* reason) {
   if (!s.fileOpen || s.finished) return Fail(reason, "the video is not open");
   if (s.lastPts == AV_NOPTS_VALUE) return Fail(reason, "no frame was painted");
   avcodec_send_frame(s.enc, nullptr);
-  if (!s.Drain(reason) || !s.PumpAudio(-1, reason)) return false;
+  if (!s.Drain(reason) || !s.PumpAudio(HUGE_VAL, reason)) return false;
   int err = av_write_trailer(s.out);
   if (err < 0) return Fail(reason, "cannot write " + s.temp + ": " + AvError(err));
   avio_flush(s.out->pb);

@@ -1,6 +1,7 @@
 #include "video/VideoRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,13 @@ std::string FrameFile(const std::string& dir, long t) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%05ld.png", t + 1);
   return dir + name;
+}
+
+// Matroska and WebM move a file that starts before 0 to start at 0 (MP4 keeps an edit list).
+bool StartsAtZero(const std::string& out) {
+  std::string ext = std::filesystem::path(out).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".mkv" || ext == ".webm";
 }
 
 }  // namespace
@@ -116,6 +124,11 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
       // The next segment's first frame: where this segment's audio ends.
       writer.KeepAudioBetween(audioFrom, frame.seconds);
       break;
+    }
+    if (t == 0 && job.segments > 0 && StartsAtZero(job.out)) {
+      // A Matroska file starts at 0: the whole film would be moved later by what starts
+      // before 0 (the audio's priming), so every segment is moved alike and they join in time.
+      writer.ShiftTimes(std::max(0.0, -std::min(frame.seconds, writer.AudioStart())));
     }
     if (t < paintFrom) continue;
     if (t == range.begin && range.begin > 0) {

@@ -94,6 +94,7 @@ struct VideoWriter::State {
   AVPacket* audioPacket = nullptr;
   bool audioPending = false, audioDone = true;
   double audioFrom = -1e300, audioTo = 1e300;  // seconds: the packets kept start in [from, to)
+  double shift = 0;  // seconds added to every timestamp written
 
   ~State() {
     sws_freeContext(sws);
@@ -148,6 +149,7 @@ struct VideoWriter::State {
         continue;
       }
       av_packet_rescale_ts(audioPacket, tb, audio->time_base);
+      Shift(audioPacket, audio->time_base);
       audioPacket->stream_index = audio->index;
       audioPacket->pos = -1;
       const int err = av_interleaved_write_frame(out, audioPacket);
@@ -155,6 +157,26 @@ struct VideoWriter::State {
       if (err < 0) return Fail(reason, "cannot write " + temp + ": " + AvError(err));
     }
     return true;
+  }
+
+  void Shift(AVPacket* p, AVRational tb) const {
+    if (shift == 0) return;
+    const int64_t units = llrint(shift / av_q2d(tb));
+    if (p->pts != AV_NOPTS_VALUE) p->pts += units;
+    if (p->dts != AV_NOPTS_VALUE) p->dts += units;
+  }
+
+  // The first audio packet, read now and kept for PumpAudio.
+  bool PeekAudio() {
+    while (!audioDone && !audioPending) {
+      if (av_read_frame(audioIn, audioPacket) < 0) {
+        audioDone = true;
+        return false;
+      }
+      if (audioPacket->stream_index == audioInIndex) audioPending = true;
+      else av_packet_unref(audioPacket);
+    }
+    return audioPending;
   }
 
   // Every packet the encoder has ready.
@@ -167,6 +189,7 @@ struct VideoWriter::State {
       packet->stream_index = video->index;
       const int64_t t = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
       if (!PumpAudio(t * av_q2d(video->time_base), reason)) return false;
+      Shift(packet, video->time_base);
       err = av_interleaved_write_frame(out, packet);
       if (err < 0) return Fail(reason, "cannot write " + temp + ": " + AvError(err));
     }
@@ -328,6 +351,15 @@ bool VideoWriter::Write(const RgbImage& image, int64_t pts, std::string* reason)
     return Fail(reason, "the " + std::string(s.container->codecLabel) + " encoder failed: " + AvError(err));
   return s.Drain(reason);
 }
+
+double VideoWriter::AudioStart() {
+  State& s = *s_;
+  if (!s.PeekAudio()) return HUGE_VAL;
+  const int64_t t = s.audioPacket->pts != AV_NOPTS_VALUE ? s.audioPacket->pts : s.audioPacket->dts;
+  return t == AV_NOPTS_VALUE ? HUGE_VAL : t * av_q2d(s.audioIn->streams[s.audioInIndex]->time_base);
+}
+
+void VideoWriter::ShiftTimes(double seconds) { s_->shift = seconds; }
 
 void VideoWriter::KeepAudioBetween(double from, double to) {
   s_->audioFrom = from;

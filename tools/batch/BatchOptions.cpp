@@ -306,7 +306,7 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   }
 
   if (!run.joinOut.empty()) {
-    if (!run.outDir.empty() || !o.savePreset.empty() || !o.shard.empty() || !o.segment.empty())
+    if (!run.outDir.empty() || !o.savePreset.empty() || !o.shard.empty() || o.segmentOption->count())
       return Fail(kUsageError, "--join only joins: it cannot be used with --out-dir, --save-preset, --shard or --segment");
     if (!IsVideoOutputName(run.joinOut)) return Fail(kUsageError, "--join " + run.joinOut + ": OUT must be .mp4, .webm or .mkv");
     run.inputs = o.files;
@@ -329,13 +329,13 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     if (!o.seedOption->count())
       return Fail(kUsageError, "--shard needs --seed: every shard must seed its files as one run would");
   }
-  if (!o.segment.empty()) {
+  if (o.segmentOption->count()) {
     const std::string bad = ParseShard(o.segment, run.segment, run.segments, "--segment", "segment");
     if (!bad.empty()) return Fail(kUsageError, bad);
     if (!o.seedOption->count())
       return Fail(kUsageError, "--segment needs --seed: every segment must seed its frames as one run would");
   }
-  if (o.warmupOption->count() && o.segment.empty())
+  if (o.warmupOption->count() && !o.segmentOption->count())
     return Fail(kUsageError, "--warmup is for --segment: a whole video has no frames before its first");
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
   run.video = run.outDir.empty() && o.savePreset.empty() && IsVideoOutputName(run.out);

@@ -199,9 +199,19 @@ struct VideoWriter::State {
     if (from.empty()) return;
     av_log_set_level(AV_LOG_FATAL);
     if (avformat_open_input(&audioIn, from.c_str(), nullptr, nullptr) < 0) return;
-    if (avformat_find_stream_info(audioIn, nullptr) < 0) {
-      avformat_close_input(&audioIn);
-      return;
+    // Probing decodes the video too, on decoder threads of its own; the encoder's output
+    // was then seen to vary from run to run. A container whose header describes its audio
+    // needs no probing.
+    audioInIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const bool described = audioInIndex >= 0 && audioIn->streams[audioInIndex]->codecpar->sample_rate > 0 &&
+                           audioIn->streams[audioInIndex]->codecpar->ch_layout.nb_channels > 0;
+    if (!described) {
+      for (unsigned i = 0; i < audioIn->nb_streams; ++i)
+        if (audioIn->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) audioIn->streams[i]->discard = AVDISCARD_ALL;
+      if (avformat_find_stream_info(audioIn, nullptr) < 0) {
+        avformat_close_input(&audioIn);
+        return;
+      }
     }
     audioInIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioInIndex < 0) {
@@ -290,6 +300,9 @@ bool VideoWriter::Open(const std::string& path, const VideoInfo& input, const st
     // Constant quality keeps small strokes crisp whatever the motion.
     av_dict_set(&options, "crf", "18", 0);
     av_dict_set(&options, "preset", "veryfast", 0);
+    // x264's macroblock tree reads memory it never wrote (Debian's libx264 164): the same
+    // frames were encoded differently from run to run. Without it they are the same bytes.
+    av_dict_set(&options, "x264-params", "mbtree=0", 0);
   } else {
     av_dict_set(&options, "crf", "24", 0);
     av_dict_set(&options, "b", "0", 0);

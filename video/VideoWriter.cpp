@@ -199,9 +199,8 @@ struct VideoWriter::State {
     if (from.empty()) return;
     av_log_set_level(AV_LOG_FATAL);
     if (avformat_open_input(&audioIn, from.c_str(), nullptr, nullptr) < 0) return;
-    // Probing decodes the video too, on decoder threads of its own; the encoder's output
-    // was then seen to vary from run to run. A container whose header describes its audio
-    // needs no probing.
+    // Probing would decode some of the video too; a header that describes the audio
+    // makes it needless.
     audioInIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const bool described = audioInIndex >= 0 && audioIn->streams[audioInIndex]->codecpar->sample_rate > 0 &&
                            audioIn->streams[audioInIndex]->codecpar->ch_layout.nb_channels > 0;

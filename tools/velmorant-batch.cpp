@@ -5,6 +5,8 @@
 //   velmorant-batch --out-dir DIR [--format png|jpg|bmp|svg] IN... [options]   (- : names on stdin)
 //   velmorant-batch --out-dir DIR --shard K/N --seed S [--skip-existing] IN...   (one cluster task)
 //   velmorant-batch VIDEO OUT.mp4|.webm|.mkv [--flow] [--independent] [--motion-threshold N] [--keyframe-every N]
+//   velmorant-batch VIDEO PART.mkv --segment K/N --seed S [--warmup W]   (one segment of a film)
+//   velmorant-batch --join OUT.mp4 PART0.mkv PART1.mkv ...   (no re-encoding; the parts' audio)
 //   velmorant-batch --save-preset FILE [--style NAME] [--preset FILE] [Paintly options]
 // --frames DIR adds a time-lapse of PNG frames. Every option takes the Paintly or Brush
 // dialog's range and is refused outside it (the options come from the parameter tables,
@@ -39,6 +41,7 @@
 #include "tools/batch/InputList.h"
 #include "tools/batch/PaintFile.h"
 #include "tools/batch/PaintVideo.h"
+#include "video/VideoJoin.h"
 #include "video/VideoReader.h"
 #include "video/VideoWriter.h"
 
@@ -155,6 +158,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!WritePreset(run.savePreset, kPaintlyPresetTitle, PaintlyParamTable(), paintly, error))
       return Fail(kFileError, error);
+    return kDone;
+  }
+  if (!run.joinOut.empty()) {
+    std::string message;
+    if (!JoinVideoParts(run.joinOut, run.inputs, &message)) return Fail(kFileError, message);
     return kDone;
   }
   StopOnSignals();

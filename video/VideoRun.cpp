@@ -1,5 +1,7 @@
 #include "video/VideoRun.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
+#include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
 
 uint32_t FrameSeed(uint32_t seed, long t) {
@@ -30,6 +33,13 @@ std::string FrameFile(const std::string& dir, long t) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%05ld.png", t + 1);
   return dir + name;
+}
+
+// Matroska and WebM move a file that starts before 0 to start at 0 (MP4 keeps an edit list).
+bool StartsAtZero(const std::string& out) {
+  std::string ext = std::filesystem::path(out).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".mkv" || ext == ".webm";
 }
 
 }  // namespace
@@ -71,9 +81,24 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   if (!reader) return Fail(message, "cannot read " + job.in + ": " + reason);
   const VideoInfo& info = reader->info();
 
+  // The frames painted [paintFrom, range.end) and written [range.begin, range.end).
+  FrameRange range{0, -1};
+  long paintFrom = 0;
+  if (job.segments > 0) {
+    long frames = info.frameCount;
+    if (frames <= 0 && (frames = CountVideoFrames(job.in, &reason)) < 0) return Fail(message, reason);
+    range = SegmentRange(frames, job.segment, job.segments);
+    if (range.begin >= range.end)
+      return Fail(message, "segment " + std::to_string(job.segment) + "/" + std::to_string(job.segments) + " of " +
+                               job.in + " holds none of its " + std::to_string(frames) + " frames");
+    paintFrom = std::max(0L, range.begin - std::max(0L, job.warmup));
+  }
+  const auto written = [&](long t) { return t >= range.begin && (range.end < 0 || t < range.end); };
+
   VideoWriter writer;
   if (!job.out.empty() && !writer.Open(job.out, info, info.hasAudio ? job.in : "", notes, &reason))
     return Fail(message, "cannot write " + job.out + ": " + reason);
+  double audioFrom = -1e300;
   if (!job.framesDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(job.framesDir, ec);
@@ -86,7 +111,8 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   RgbImage painting;
   FramePlan plan;
   VideoProgress state;
-  state.frames = info.frameCount;
+  state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
+  long framesWritten = 0;
   std::string readFailure;
   while (true) {
     if (!reader->Next(frame, &reason)) {
@@ -94,18 +120,34 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
       break;
     }
     const long t = frame.index;
+    if (range.end >= 0 && t >= range.end) {
+      // The next segment's first frame: where this segment's audio ends.
+      writer.KeepAudioBetween(audioFrom, frame.seconds);
+      break;
+    }
+    if (t == 0 && job.segments > 0 && StartsAtZero(job.out)) {
+      // A Matroska file starts at 0: the whole film would be moved later by what starts
+      // before 0 (the audio's priming), so every segment is moved alike and they join in time.
+      writer.ShiftTimes(std::max(0.0, -std::min(frame.seconds, writer.AudioStart())));
+    }
+    if (t < paintFrom) continue;
+    if (t == range.begin && range.begin > 0) {
+      audioFrom = frame.seconds;  // the audio before belongs to the segments before
+      writer.KeepAudioBetween(audioFrom, 1e300);
+    }
     chain.Prepare(frame.image, t, painting, plan);
     if (!paint(frame.image, painting, plan, FrameSeed(job.seed, t), &reason))
       return Fail(message, reason.empty() ? "stopped" : reason);
     chain.Painted(painting);
-    if (!job.out.empty() && !writer.Write(painting, frame.pts, &reason))
+    if (written(t)) ++framesWritten;
+    if (written(t) && !job.out.empty() && !writer.Write(painting, frame.pts, &reason))
       return Fail(message, "cannot write " + job.out + ": " + reason);
-    if (!job.framesDir.empty()) {
+    if (written(t) && !job.framesDir.empty()) {
       const std::string file = FrameFile(job.framesDir, t);
       if (!WritePictureFile(file, painting.width, painting.height, painting.pixels.data(), &reason))
         return Fail(message, reason);
     }
-    state.framesDone = t + 1;
+    state.framesDone = t + 1 - paintFrom;
     state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.framesPerSecond = state.seconds > 0 ? state.framesDone / state.seconds : 0;
     state.secondsLeft = state.frames > state.framesDone && state.framesPerSecond > 0
@@ -118,7 +160,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.painting = &painting;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
-  if (state.framesDone == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
+  if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
   if (!job.out.empty() && !writer.Finish(&reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!readFailure.empty())
     return Fail(message, "cannot read all of " + job.in + ": " + readFailure + "; the " +

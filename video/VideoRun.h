@@ -1,7 +1,7 @@
 // VideoRun: a video painted frame by frame: read (VideoReader), planned (FrameChain),
 // painted by the caller's FramePainter, written (VideoWriter, and/or numbered PNG frames).
 // The output's name is checked before anything is read or painted. Frame t is painted
-// with the seed FrameSeed(seed, t), so it depends on the previous painting, the frames,
+// with the seed FrameSeed(seed, t) (t its place in the whole input, also in a segment), so it depends on the previous painting, the frames,
 // the settings, the seed and t only. Progress is told after every frame; returning true
 // stops the run, which then leaves no video behind. A truncated input paints the frames it
 // has, keeps them and still fails with the reason. `message` names the file at fault.
@@ -24,6 +24,12 @@ struct VideoJob {
   FrameChainSettings chain;
   uint32_t seed = 0;
   VideoReadOptions read;
+  // segments > 0: write only segment `segment` (from 0) of `segments` of the frames
+  // (VideoJoin.h's SegmentRange), painting `warmup` frames before it unwritten so paint-over
+  // has a history; the audio kept is what starts between this segment's first frame and
+  // the next segment's.
+  int segment = 0, segments = 0;
+  long warmup = 12;
 };
 
 struct VideoProgress {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,8 @@ struct VideoWriter::State {
   AVStream* audio = nullptr;
   AVPacket* audioPacket = nullptr;
   bool audioPending = false, audioDone = true;
+  double audioFrom = -1e300, audioTo = 1e300;  // seconds: the packets kept start in [from, to)
+  double shift = 0;  // seconds added to every timestamp written
 
   ~State() {
     sws_freeContext(sws);
@@ -116,7 +119,8 @@ struct VideoWriter::State {
     }
   }
 
-  // Audio packets up to `seconds` (all of them when negative: the end).
+  // Audio packets up to `seconds` (all of them for infinity: the end). A video's first
+  // decoding times may be negative, so a negative time is no sign of the end.
   bool PumpAudio(double seconds, std::string* reason) {
     while (!audioDone) {
       if (!audioPending) {
@@ -133,8 +137,19 @@ struct VideoWriter::State {
       }
       const AVRational tb = audioIn->streams[audioInIndex]->time_base;
       const int64_t t = audioPacket->dts != AV_NOPTS_VALUE ? audioPacket->dts : audioPacket->pts;
-      if (seconds >= 0 && t != AV_NOPTS_VALUE && t * av_q2d(tb) > seconds) break;
+      if (t != AV_NOPTS_VALUE && t * av_q2d(tb) > seconds) break;
+      const int64_t start = audioPacket->pts != AV_NOPTS_VALUE ? audioPacket->pts : t;
+      if (start != AV_NOPTS_VALUE && start * av_q2d(tb) >= audioTo) {
+        audioDone = true;
+        break;
+      }
+      if (start != AV_NOPTS_VALUE && start * av_q2d(tb) < audioFrom) {
+        av_packet_unref(audioPacket);
+        audioPending = false;
+        continue;
+      }
       av_packet_rescale_ts(audioPacket, tb, audio->time_base);
+      Shift(audioPacket, audio->time_base);
       audioPacket->stream_index = audio->index;
       audioPacket->pos = -1;
       const int err = av_interleaved_write_frame(out, audioPacket);
@@ -142,6 +157,26 @@ struct VideoWriter::State {
       if (err < 0) return Fail(reason, "cannot write " + temp + ": " + AvError(err));
     }
     return true;
+  }
+
+  void Shift(AVPacket* p, AVRational tb) const {
+    if (shift == 0) return;
+    const int64_t units = llrint(shift / av_q2d(tb));
+    if (p->pts != AV_NOPTS_VALUE) p->pts += units;
+    if (p->dts != AV_NOPTS_VALUE) p->dts += units;
+  }
+
+  // The first audio packet, read now and kept for PumpAudio.
+  bool PeekAudio() {
+    while (!audioDone && !audioPending) {
+      if (av_read_frame(audioIn, audioPacket) < 0) {
+        audioDone = true;
+        return false;
+      }
+      if (audioPacket->stream_index == audioInIndex) audioPending = true;
+      else av_packet_unref(audioPacket);
+    }
+    return audioPending;
   }
 
   // Every packet the encoder has ready.
@@ -154,6 +189,7 @@ struct VideoWriter::State {
       packet->stream_index = video->index;
       const int64_t t = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
       if (!PumpAudio(t * av_q2d(video->time_base), reason)) return false;
+      Shift(packet, video->time_base);
       err = av_interleaved_write_frame(out, packet);
       if (err < 0) return Fail(reason, "cannot write " + temp + ": " + AvError(err));
     }
@@ -163,9 +199,18 @@ struct VideoWriter::State {
     if (from.empty()) return;
     av_log_set_level(AV_LOG_FATAL);
     if (avformat_open_input(&audioIn, from.c_str(), nullptr, nullptr) < 0) return;
-    if (avformat_find_stream_info(audioIn, nullptr) < 0) {
-      avformat_close_input(&audioIn);
-      return;
+    // Probing would decode some of the video too; a header that describes the audio
+    // makes it needless.
+    audioInIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const bool described = audioInIndex >= 0 && audioIn->streams[audioInIndex]->codecpar->sample_rate > 0 &&
+                           audioIn->streams[audioInIndex]->codecpar->ch_layout.nb_channels > 0;
+    if (!described) {
+      for (unsigned i = 0; i < audioIn->nb_streams; ++i)
+        if (audioIn->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) audioIn->streams[i]->discard = AVDISCARD_ALL;
+      if (avformat_find_stream_info(audioIn, nullptr) < 0) {
+        avformat_close_input(&audioIn);
+        return;
+      }
     }
     audioInIndex = av_find_best_stream(audioIn, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioInIndex < 0) {
@@ -254,6 +299,9 @@ bool VideoWriter::Open(const std::string& path, const VideoInfo& input, const st
     // Constant quality keeps small strokes crisp whatever the motion.
     av_dict_set(&options, "crf", "18", 0);
     av_dict_set(&options, "preset", "veryfast", 0);
+    // x264's macroblock tree reads memory it never wrote (Debian's libx264 164): the same
+    // frames were encoded differently from run to run. Without it they are the same bytes.
+    av_dict_set(&options, "x264-params", "mbtree=0", 0);
   } else {
     av_dict_set(&options, "crf", "24", 0);
     av_dict_set(&options, "b", "0", 0);
@@ -316,12 +364,26 @@ bool VideoWriter::Write(const RgbImage& image, int64_t pts, std::string* reason)
   return s.Drain(reason);
 }
 
+double VideoWriter::AudioStart() {
+  State& s = *s_;
+  if (!s.PeekAudio()) return HUGE_VAL;
+  const int64_t t = s.audioPacket->pts != AV_NOPTS_VALUE ? s.audioPacket->pts : s.audioPacket->dts;
+  return t == AV_NOPTS_VALUE ? HUGE_VAL : t * av_q2d(s.audioIn->streams[s.audioInIndex]->time_base);
+}
+
+void VideoWriter::ShiftTimes(double seconds) { s_->shift = seconds; }
+
+void VideoWriter::KeepAudioBetween(double from, double to) {
+  s_->audioFrom = from;
+  s_->audioTo = to;
+}
+
 bool VideoWriter::Finish(std::string* reason) {
   State& s = *s_;
   if (!s.fileOpen || s.finished) return Fail(reason, "the video is not open");
   if (s.lastPts == AV_NOPTS_VALUE) return Fail(reason, "no frame was painted");
   avcodec_send_frame(s.enc, nullptr);
-  if (!s.Drain(reason) || !s.PumpAudio(-1, reason)) return false;
+  if (!s.Drain(reason) || !s.PumpAudio(HUGE_VAL, reason)) return false;
   int err = av_write_trailer(s.out);
   if (err < 0) return Fail(reason, "cannot write " + s.temp + ": " + AvError(err));
   avio_flush(s.out->pb);

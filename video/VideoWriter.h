@@ -34,6 +34,13 @@ class VideoWriter {
             std::vector<std::string>* notes, std::string* reason);
   // Frames in increasing pts (a repeated or earlier pts is moved one unit past the last).
   bool Write(const RgbImage& frame, int64_t pts, std::string* reason);
+  // Keeps only the audio packets that start in [from, to) seconds (a segment of a film,
+  // so that segments joined hold each packet once). Before the first Write.
+  void KeepAudioBetween(double from, double to);
+  // When the copied audio starts, in seconds (infinity without audio).
+  double AudioStart();
+  // Adds `seconds` to every timestamp written, video and audio. Before the first Write.
+  void ShiftTimes(double seconds);
   // Ends the file and gives it its name.
   bool Finish(std::string* reason);
   // Removes the temporary file now (as the destructor would).

@@ -14,7 +14,9 @@ if [ $# -ne 3 ] || ! [[ "$3" =~ ^[1-9][0-9]*$ ]]; then
 fi
 out="$1" parts="$2" n="$3"
 batch="${VELMORANT_BATCH:-velmorant-batch}"
-if ! "$batch" --help | grep -q -- '--join'; then
+# The help whole first: grep -q would stop reading early, and pipefail count the broken pipe.
+help=$("$batch" --help) || help=""
+if ! grep -q -- '--join' <<<"$help"; then
   echo "join.sbatch: $batch cannot join video segments (no --join)" >&2
   exit 2
 fi

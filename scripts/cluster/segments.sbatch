@@ -15,7 +15,9 @@ if [ -z "$task" ] || [ -z "$segments" ] || [ $# -lt 2 ]; then
   exit 2
 fi
 batch="${VELMORANT_BATCH:-velmorant-batch}"
-if ! "$batch" --help | grep -q -- '--segment'; then
+# The help whole first: grep -q would stop reading early, and pipefail count the broken pipe.
+help=$("$batch" --help) || help=""
+if ! grep -q -- '--segment' <<<"$help"; then
   echo "segments.sbatch: $batch cannot paint video segments (no --segment)" >&2
   exit 2
 fi

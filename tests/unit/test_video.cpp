@@ -1,6 +1,7 @@
 // Reading, writing and optical flow of videos, on small clips made with the ffmpeg command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "formats/PictureFile.h"
 #include "video/FlickerMeter.h"
 #include "video/OpticalFlow.h"
+#include "video/VideoJoin.h"
 #include "video/VideoReader.h"
 #include "video/VideoWriter.h"
 
@@ -408,6 +410,29 @@ TEST(FlickerMeter, MeasuresWarpingErrorOverTheKeptPixels) {
   still.Add(a, a);
   EXPECT_EQ(still.UnchangedShare(), 1.0);
   EXPECT_EQ(still.WarpingError(), 0.0);
+}
+
+// Segments cover every frame once, in order, with sizes that differ by at most one,
+// also where N does not divide F, F is below N, or F * K would overflow a long's half.
+TEST(SegmentRange, CoversEveryFrameOnce) {
+  const long cases[][2] = {{36, 3}, {37, 3}, {2, 5}, {1, 1}, {1000003, 7}, {4000000000000000000L, 3}};
+  for (const auto& c : cases) {
+    const long frames = c[0];
+    const int n = static_cast<int>(c[1]);
+    long next = 0, smallest = frames, largest = 0;
+    for (int k = 0; k < n; ++k) {
+      const FrameRange r = SegmentRange(frames, k, n);
+      EXPECT_EQ(r.begin, next) << frames << " frames, segment " << k << "/" << n;
+      EXPECT_LE(r.begin, r.end);
+      smallest = std::min(smallest, r.end - r.begin);
+      largest = std::max(largest, r.end - r.begin);
+      next = r.end;
+    }
+    EXPECT_EQ(next, frames) << frames << " frames in " << n;
+    EXPECT_LE(largest - smallest, 1) << frames << " frames in " << n;
+  }
+  EXPECT_EQ(SegmentRange(36, 1, 3).begin, 12);
+  EXPECT_EQ(SegmentRange(36, 3, 3).end, 0);  // no such segment
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ struct Options {
   RowOptions<BrushSettings> brushRows;
   std::vector<CLI::Option*> paintlyOnly, brushOnly, videoOnly;
   std::vector<std::string> files;
-  std::string shard;
+  std::string shard, segment;
+  CLI::Option *warmupOption = nullptr, *segmentOption = nullptr;
   CLI::Option *files_ = nullptr, *seedOption = nullptr, *brushOption = nullptr, *formatOption = nullptr;
 };
 
@@ -186,6 +187,24 @@ void Define(CLI::App& app, Options& o, BatchRun& run) {
   o.videoOnly.push_back(app.add_flag("--independent", run.independent,
                                      "Paint every frame from a blank canvas (flickers; for comparison)")
                             ->group(video));
+  o.segmentOption = app.add_option("--segment", o.segment,
+                                   "Paint and write only segment K (from 0) of N of the frames, each frame seeded by its "
+                                   "place in the whole video, for --join to put together. Needs --seed")
+                        ->type_name("K/N")
+                        ->group(video);
+  o.videoOnly.push_back(o.segmentOption);
+  o.warmupOption = app.add_option("--warmup", run.warmup,
+                                  "With --segment: paint this many frames before the segment without writing them, so "
+                                  "painting over has a history (default 12)")
+                       ->check(WholeIn(0, 1e6))
+                       ->type_name("0..1000000")
+                       ->group(video);
+  o.videoOnly.push_back(o.warmupOption);
+  app.add_option("--join", run.joinOut,
+                 "Join the segments given as inputs (PART...: part 0 first) into OUT without re-encoding, with their "
+                 "audio; a missing or mismatched part is refused")
+      ->type_name("OUT")
+      ->group(video);
   o.videoOnly.push_back(app.add_option("--fps", run.sequenceFps, "Frames a second of numbered pictures (default 25)")
                             ->check(CLI::Range(0.01, 1000.0))
                             ->type_name("0.01..1000")
@@ -247,7 +266,8 @@ BatchParse Fail(int code, const std::string& message) {
 }
 
 // "K/N" with 0 <= K < N; an empty string when it is one.
-std::string ParseShard(const std::string& text, int& k, int& n) {
+std::string ParseShard(const std::string& text, int& k, int& n, const std::string& option = "--shard",
+                       const std::string& what = "shard") {
   const auto whole = [](const std::string& digits, int& v) {
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
     v = std::stoi(digits);
@@ -255,9 +275,9 @@ std::string ParseShard(const std::string& text, int& k, int& n) {
   };
   const size_t slash = text.find('/');
   if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n))
-    return "--shard " + text + ": expected K/N, shard K of N, such as 0/4";
-  if (n < 1) return "--shard " + text + ": N must be at least 1";
-  if (k >= n) return "--shard " + text + ": K counts from 0, so it must be below N (0 to " + std::to_string(n - 1) + ")";
+    return option + " " + text + ": expected K/N, " + what + " K of N, such as 0/4";
+  if (n < 1) return option + " " + text + ": N must be at least 1";
+  if (k >= n) return option + " " + text + ": K counts from 0, so it must be below N (0 to " + std::to_string(n - 1) + ")";
   return {};
 }
 
@@ -277,7 +297,9 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
   try {
     app.parse(argc, argv);
     // Painting needs both files (or inputs and a folder); only writing a preset needs neither.
-    if (o.savePreset.empty() && run.outDir.empty()) {
+    if (!run.joinOut.empty()) {
+      if (o.files.empty()) throw CLI::RequiredError("PART");
+    } else if (o.savePreset.empty() && run.outDir.empty()) {
       if (o.files.size() < 1) throw CLI::RequiredError("input");
       if (o.files.size() < 2) throw CLI::RequiredError("output");
       if (o.files.size() > 2) throw CLI::ExtrasError({o.files.begin() + 2, o.files.end()});
@@ -292,6 +314,13 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     return Fail(kUsageError, std::string(e.what()) + "\nRun with --help for the options and their ranges.");
   }
 
+  if (!run.joinOut.empty()) {
+    if (!run.outDir.empty() || !o.savePreset.empty() || !o.shard.empty() || o.segmentOption->count())
+      return Fail(kUsageError, "--join only joins: it cannot be used with --out-dir, --save-preset, --shard or --segment");
+    if (!IsVideoOutputName(run.joinOut)) return Fail(kUsageError, "--join " + run.joinOut + ": OUT must be .mp4, .webm or .mkv");
+    run.inputs = o.files;
+    return BatchParse{};
+  }
   if (run.outDir.empty()) {
     if (o.files.size() == 2) {
       run.in = o.files[0];
@@ -309,6 +338,14 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     if (!o.seedOption->count())
       return Fail(kUsageError, "--shard needs --seed: every shard must seed its files as one run would");
   }
+  if (o.segmentOption->count()) {
+    const std::string bad = ParseShard(o.segment, run.segment, run.segments, "--segment", "segment");
+    if (!bad.empty()) return Fail(kUsageError, bad);
+    if (!o.seedOption->count())
+      return Fail(kUsageError, "--segment needs --seed: every segment must seed its frames as one run would");
+  }
+  if (o.warmupOption->count() && !o.segmentOption->count())
+    return Fail(kUsageError, "--warmup is for --segment: a whole video has no frames before its first");
   if (run.frameEvery > 0 && run.framesDir.empty()) return Fail(kUsageError, "--frame-every needs --frames DIR");
   run.video = run.outDir.empty() && o.savePreset.empty() && IsVideoOutputName(run.out);
   if (!run.video)

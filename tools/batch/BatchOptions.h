@@ -7,6 +7,8 @@
 // IN OUT; with --out-dir every name given is an input ("-" stands for the names on standard
 // input, read later by the tool) and each output's format is --format's. --shard K/N (with
 // --out-dir and --seed, so every task seeds alike) paints shard K, from 0, of N of the sorted inputs.
+// For a video, --segment K/N (with --seed) paints segment K of N of its frames, and --join
+// OUT PART... joins the segments: every name given is then a part.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,9 @@ struct BatchRun {
   long keyframeEvery = 0;        // --keyframe-every: a full repaint every N frames
   bool independent = false;      // --independent: every frame from a blank canvas
   double sequenceFps = 25;       // --fps: the rate of numbered pictures read as a video
+  int segment = 0, segments = 0; // --segment K/N: write only segment K of N of the frames
+  long warmup = 12;              // --warmup: frames painted unwritten before a segment
+  std::string joinOut;           // --join OUT: join the parts (inputs) into OUT
 };
 
 struct BatchParse {

@@ -62,6 +62,9 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
   job.chain.flow = run.flow;
   job.chain.motionThreshold = run.motionThreshold;
   job.chain.keyframeEvery = run.keyframeEvery;
+  job.segment = run.segment;
+  job.segments = run.segments;
+  job.warmup = run.warmup;
   const int den = 1000;
   job.read.sequenceFps = {static_cast<int>(std::lround(run.sequenceFps * den)), den};
 

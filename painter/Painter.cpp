@@ -108,7 +108,6 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
 bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress) {
   if (!Ready() || strokeOpen_) return false;
   strokes_.reset();
-  strokesArePainting_ = false;
   engine_.strokeDrawn = nullptr;
   const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
   ++revision_;

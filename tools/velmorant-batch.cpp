@@ -30,7 +30,7 @@
 
 #include "analysis/ParallelRows.h"
 #include "canvas/LargePages.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "settings/PresetFile.h"
 #include "tools/batch/BatchOptions.h"

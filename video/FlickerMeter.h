@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 #include "video/OpticalFlow.h"
 
 class FlickerMeter {

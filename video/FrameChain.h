@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 #include "video/OpticalFlow.h"
 
 struct FrameChainSettings {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 
 struct FlowField {
   int width = 0, height = 0;

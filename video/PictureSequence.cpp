@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "video/FfmpegReader.h"
 
 namespace fs = std::filesystem;

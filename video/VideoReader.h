@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "document/PictureLimits.h"
-#include "document/RgbImage.h"
+#include "formats/PictureLimits.h"
+#include "formats/RgbImage.h"
 
 struct VideoRational {
   int num = 0, den = 1;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
 #include "video/VideoWriter.h"

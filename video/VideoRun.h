@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 #include "paint/RunProgress.h"
 #include "video/FrameChain.h"
 #include "video/VideoReader.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/RgbImage.h"
+#include "formats/RgbImage.h"
 #include "video/VideoReader.h"
 
 // True when a video of this name can be written here; false with a reason otherwise.

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "document/PictureFile.h"
-#include "document/RgbImage.h"
+#include "formats/PictureFile.h"
+#include "formats/RgbImage.h"
 
 namespace video_clips {
 

@@ -8,7 +8,7 @@
 
 #include "analysis/ParallelRows.h"
 #include "document/PaintDocument.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStyle.h"
 #include "painter/Painter.h"

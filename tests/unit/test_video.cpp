@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "tests/common/VideoClips.h"
-#include "document/PictureFile.h"
+#include "formats/PictureFile.h"
 #include "video/FlickerMeter.h"
 #include "video/OpticalFlow.h"
 #include "video/VideoReader.h"

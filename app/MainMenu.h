@@ -30,6 +30,11 @@ class MainMenu {
   bool SaveImage();
   void ShowBrushDialog();
   void ShowPaintlyDialog();
+  // "Paint Video...": the input, the output (.mp4, .webm or .mkv), then a run with the
+  // current Paintly settings and the program's seed (PaintView::StartVideo). The input's
+  // first frame is read before anything changes, and before the question about an
+  // unsaved painting: a file that is no video only brings an alert.
+  void PaintVideo();
   void LoadEdgeImage();
   void LoadAnotherImage();
   void Quit();

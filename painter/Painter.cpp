@@ -1,5 +1,7 @@
 #include "painter/Painter.h"
 
+#include <algorithm>
+
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
@@ -112,6 +114,17 @@ bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, c
   const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
   ++revision_;
   return ran && !engine_.Stopped();
+}
+
+bool Painter::ReplacePainting(const uint8_t* rgb) {
+  if (!Ready() || strokeOpen_ || !rgb) return false;
+  PaintDocument& doc = document_;
+  BeginStep();
+  std::copy(rgb, rgb + doc.painting.size(), doc.painting.begin());
+  canvas_.Upload(doc.painting.data());
+  EndStep();
+  DropStrokes();
+  return true;
 }
 
 bool Painter::Undo() {

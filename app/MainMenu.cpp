@@ -245,10 +245,11 @@ void MainMenu::PaintVideo() {
     return;
   }
   // The first frame: the window takes the video's size before the run shows its frames.
+  reason.clear();
   auto reader = VideoReader::Open(in, &reason);
   VideoFrame first;
   if (reader && !reader->Next(first, &reason) && reason.empty()) reason = "no frames";
-  if (!reader || reason.size()) {
+  if (!reader || !reason.empty()) {
     ui_.Alert("Can't paint the video\n\ncannot read " + in + ": " + reason);
     return;
   }

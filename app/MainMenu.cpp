@@ -17,6 +17,9 @@
 #include "app/PaintlyDialog.h"
 #include "app/ScrollingViews.h"
 #include "formats/PictureFormats.h"
+#include "video/VideoReader.h"
+#include "video/VideoRun.h"
+#include "video/VideoWriter.h"
 #include "views/OrigView.h"
 #include "views/PaintView.h"
 
@@ -29,6 +32,7 @@ void OnSaveImage(Fl_Widget* w, void*) { MenuOf(w).SaveImage(); }
 
 void OnBrushes(Fl_Widget* w, void*) { MenuOf(w).ShowBrushDialog(); }
 void OnPaintly(Fl_Widget* w, void*) { MenuOf(w).ShowPaintlyDialog(); }
+void OnPaintVideo(Fl_Widget* w, void*) { MenuOf(w).PaintVideo(); }
 void OnLoadEdgeImage(Fl_Widget* w, void*) { MenuOf(w).LoadEdgeImage(); }
 void OnLoadAnotherImage(Fl_Widget* w, void*) { MenuOf(w).LoadAnotherImage(); }
 void OnQuit(Fl_Widget* w, void*) { MenuOf(w).Quit(); }
@@ -49,7 +53,8 @@ Fl_Menu_Item kMainMenu[] = {
     {"&Load Image...", FL_ALT + 'l', OnLoadImage, ItemData(0), 0, 0, 0, 0, 0},
     {"&Save Image...", FL_ALT + 's', OnSaveImage, ItemData(0), 0, 0, 0, 0, 0},
     {"&Brushes...", FL_ALT + 'b', OnBrushes, ItemData(0), 0, 0, 0, 0, 0},
-    {"&Paintly...", FL_ALT + 'p', OnPaintly, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
+    {"&Paintly...", FL_ALT + 'p', OnPaintly, ItemData(0), 0, 0, 0, 0, 0},
+    {"Paint Video...", FL_ALT + 'v', OnPaintVideo, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"Load Edge Image...", FL_ALT + 'e', OnLoadEdgeImage, ItemData(0), 0, 0, 0, 0, 0},
     {"Load Another Image...", FL_ALT + 'a', OnLoadAnotherImage, ItemData(0), FL_MENU_DIVIDER, 0, 0, 0, 0},
     {"&Quit", FL_ALT + 'q', OnQuit, ItemData(0), 0, 0, 0, 0, 0},
@@ -231,6 +236,37 @@ void MainMenu::ShowBrushDialog() {
 void MainMenu::ShowPaintlyDialog() {
   ui_.brushDialog->Hide();
   ui_.paintlyDialog->Show();
+}
+
+void MainMenu::PaintVideo() {
+  std::string in, out;
+  if (!ChooseFile("Open Video?", "*", "", ChooserMode::kOpen, in)) return;
+  if (!ChooseFile("Save Video?", "Videos (*.{mp4,webm,mkv})", "painted.mp4", ChooserMode::kSave, out)) return;
+  std::string reason;
+  if (!CheckVideoName(out, &reason)) {
+    ui_.Alert("Can't paint the video\n\n" + out + ": " + reason);
+    return;
+  }
+  // The first frame: the window takes the video's size before the run shows its frames.
+  reason.clear();
+  auto reader = VideoReader::Open(in, &reason);
+  VideoFrame first;
+  if (reader && !reader->Next(first, &reason) && reason.empty()) reason = "no frames";
+  if (!reader || !reason.empty()) {
+    ui_.Alert("Can't paint the video\n\ncannot read " + in + ": " + reason);
+    return;
+  }
+  reader.reset();
+  if (!ui_.MayDiscardPainting()) return;
+  if (!ui_.SetPicture(std::move(first.image), std::filesystem::path(in).filename().string())) return;
+  VideoJob job;
+  job.in = in;
+  job.out = out;
+  job.seed = ui_.seed;
+  ui_.brushDialog->Hide();
+  ui_.paintlyDialog->Hide();
+  ui_.paintly.PrepareForRun();
+  ui_.paintView->StartVideo(job, ui_.paintly, ui_.brush.edgeThreshold);
 }
 
 void MainMenu::LoadEdgeImage() {

@@ -6,7 +6,8 @@
 // handler takes Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Y (redo), Ctrl+= (zoom in) and F1 ("&About"). "&Display" and "&Options" are radio items marking what is on. The
 // bar carries this object as its user data; an item's own user data is the value it
 // stands for, read with Fl_Menu_Item::argument(). Items are drawn with a gap between the
-// label and the shortcut, and the File items the handler serves show its Ctrl key too. "&Load Image..." and a drop ask before an unsaved painting goes.
+// label and the shortcut, and the File items the handler serves show its Ctrl key too. "&Load Image...", "Paint Video..." (Alt+V) and a drop ask before an
+// unsaved painting goes.
 #pragma once
 
 #include <FL/Fl_Widget.H>
@@ -30,6 +31,11 @@ class MainMenu {
   bool SaveImage();
   void ShowBrushDialog();
   void ShowPaintlyDialog();
+  // "Paint Video...": the input, the output (.mp4, .webm or .mkv), then a run with the
+  // current Paintly settings and the program's seed (PaintView::StartVideo). The input's
+  // first frame is read before anything changes, and before the question about an
+  // unsaved painting: a file that is no video only brings an alert.
+  void PaintVideo();
   void LoadEdgeImage();
   void LoadAnotherImage();
   void Quit();

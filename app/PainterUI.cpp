@@ -150,6 +150,19 @@ void PainterUI::ShowRunProgress(const RunProgress* progress) {
 
 bool PainterUI::CancelPressed() { return progressBox_->CancelPressed(); }
 
+void PainterUI::ShowVideoProgress(long framesDone, long frames, double fraction) {
+  if (!progressBox_->shown() || !progressBox_->visible())
+    progressBox_->Start(mainWindow->w(), mainWindow->h(), menuBar->h());
+  progressBox_->UpdateFrames(framesDone, frames, fraction);
+}
+
+void PainterUI::ShowVideoFrame(const RgbImage* frame) {
+  const bool fits = frame && frame->width == document_.width && frame->height == document_.height;
+  origView->ShowFrame(fits ? frame->pixels.data() : nullptr);
+  // Drawn now: the run works inside the canvas view's draw, where the event loop stands still.
+  if (frame && origView->shown()) origView->flush();
+}
+
 void PainterUI::Show() {
   mainWindow->show();
   paintView->show();
@@ -203,6 +216,14 @@ void PainterUI::ShowPicture(ShowType showType) {
 
 bool PainterUI::LoadPicture(const std::string& path) {
   if (!document_.LoadImage(path, brush.edgeThreshold)) return false;
+  PictureLoaded();
+  return true;
+}
+
+bool PainterUI::SetPicture(RgbImage picture, const std::string& name) {
+  if (!document_.SetSourceImage(std::move(picture), brush.edgeThreshold)) return false;
+  document_.pictureName = name;
+  document_.loadWarning.clear();
   PictureLoaded();
   return true;
 }

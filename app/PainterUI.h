@@ -48,6 +48,9 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   // Loads a picture as the source, then fits the window and the views to it. False,
   // after an alert, when it could not be loaded (nothing changed then).
   bool LoadPicture(const std::string& path);
+  // Installs a picture already read (a video's first frame) as LoadPicture does, named
+  // `name` in the title. False, after an alert, when it could not be.
+  bool SetPicture(RgbImage picture, const std::string& name);
   // Loads the first picture file of a dropped URI list, as "&Load Image..." does.
   void LoadDropped(const std::string& uriList);
   // Hides every window, so the event loop ends (unless the user keeps the painting open).
@@ -71,6 +74,8 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   void DirectionDrawn(float x, float y, int length) override;
   void ShowRunProgress(const RunProgress* progress) override;
   bool CancelPressed() override;
+  void ShowVideoProgress(long framesDone, long frames, double fraction) override;
+  void ShowVideoFrame(const RgbImage* frame) override;
   void Report(const std::string& text) override { SetEvent(text); }
 
   MainWindow* mainWindow = nullptr;
@@ -81,6 +86,7 @@ class PainterUI : public DocumentHost, public PaintViewHost {
   BufferMode bufferMode = BufferMode::kFaster;
   BrushSettings brush;
   PaintlyParams paintly;
+  uint32_t seed = 0;  // the random generator's at the start: a video's seed
   Painter painter;
   std::string savedName;  // the file name (no folders) last saved; empty before any save
   std::unique_ptr<BrushDialog> brushDialog;

@@ -58,9 +58,22 @@ void RunProgressBox::Update(const RunProgress& p) {
     std::snprintf(text, sizeof text, "Layer %d of %d  %.0f%%", p.layer + 1, p.layers, 100 * p.fraction);
   else
     std::snprintf(text, sizeof text, "%.0f%%", 100 * p.fraction);
+  ShowLabel(text, p.fraction);
+}
+
+void RunProgressBox::UpdateFrames(long framesDone, long frames, double fraction) {
+  char text[64];
+  if (frames > 0)
+    std::snprintf(text, sizeof text, "Frame %ld of %ld", framesDone, frames);
+  else
+    std::snprintf(text, sizeof text, "Frame %ld", framesDone);
+  ShowLabel(text, fraction);
+}
+
+void RunProgressBox::ShowLabel(const char* text, double fraction) {
   label_ = text;
   bar_->label(label_.c_str());
-  bar_->value(static_cast<float>(p.fraction));
+  bar_->value(static_cast<float>(fraction));
   // Drawn now: the event loop is not turning while the run works.
   damage(FL_DAMAGE_ALL);
   flush();

@@ -170,6 +170,18 @@ bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, c
   return ran && !engine_.Stopped();
 }
 
+bool Painter::ReplacePainting(const uint8_t* rgb) {
+  if (!Ready() || strokeOpen_ || !rgb) return false;
+  PaintDocument& doc = document_;
+  BeginStep();
+  std::copy(rgb, rgb + doc.painting.size(), doc.painting.begin());
+  canvas_.Upload(doc.painting.data());
+  canvas_.DropHeights();
+  EndStep();
+  DropStrokes();
+  return true;
+}
+
 bool Painter::Undo() {
   if (strokeOpen_ || !Ready()) return false;
   PaintDocument& doc = document_;

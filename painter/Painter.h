@@ -77,6 +77,9 @@ class Painter {
   // Not an undo step, and no stroke records.
   bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress = nullptr);
   bool PaintlyStopped() const { return engine_.Stopped(); }
+  // The painting becomes `rgb` (the picture's size, RgbImage layout), painted elsewhere
+  // (a video's last frame): one undo step, and the stroke records go.
+  bool ReplacePainting(const uint8_t* rgb);
 
   // The painting one step back or forward. False when there is none, or mid-stroke.
   bool Undo();

@@ -18,6 +18,7 @@ enum CanvasEventCode {
   kLineEnd = 6,
   kAutoPaint = 7,
   kPaintly = 8,
+  kPaintVideo = 9,
 };
 
 struct CanvasEvent {
@@ -51,8 +52,8 @@ class EventMailbox {
     return events;
   }
 
-  // Mouse events still waiting refer to a canvas that is gone; the automatic pass and a
-  // Paintly run stay posted.
+  // Mouse events still waiting refer to a canvas that is gone; the automatic pass, a
+  // Paintly run and a video stay posted.
   void DropMouseEvents() {
     linePressWaiting_ = false;
     if (pending_ && slot_.code <= kLineEnd) pending_ = false;

@@ -19,6 +19,7 @@ void OrigView::SetMarker(int kind, int x, int y) {
 }
 
 const unsigned char* OrigView::ShownPicture() const {
+  if (frame_) return frame_;
   const PaintDocument& doc = *document_;
   const size_t bytes = static_cast<size_t>(doc.width) * doc.height * 3;
   switch (showType) {

@@ -81,6 +81,14 @@ void PaintView::StartPaintly(const PaintlyParams& params) {
   Post(kPaintly);
 }
 
+void PaintView::StartVideo(const VideoJob& job, const PaintlyParams& params, float edgeThreshold) {
+  if (!painter_ || !painter_->Ready()) return;
+  videoJob_ = job;
+  paintlyParams_ = params;
+  videoEdgeThreshold_ = edgeThreshold;
+  Post(kPaintVideo);
+}
+
 int PaintView::handle(int event) {
   const bool left = Fl::event_button() <= 1;
   switch (event) {
@@ -181,6 +189,11 @@ void PaintView::Perform(const CanvasEvent& event) {
       host_->ShowRunProgress(nullptr);
       if (painter_->PaintlyStopped()) Say("Paintly stopped.");
       host_->Report(RunEndedText(RunKind::kPaintly, painter_->PaintlyStopped(), lastProgress_));
+      break;
+    }
+    case kPaintVideo: {
+      const BusyCursor busy(top_window());
+      PerformVideo();
       break;
     }
     default:

@@ -6,8 +6,8 @@
 // painting itself, its runs and undo steps are the painter's (painter/Painter.h).
 // Input never draws: handle() and the Start... calls post one event into a one-slot
 // mailbox (EventMailbox) and ask for a redraw, and the next draw() performs it (1-3
-// left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run; Escape stops
-// the last two). Errors are reported after the draw, never from inside it.
+// left-button stroke, 4-6 direction line, 7 automatic pass, 8 Paintly run, 9 video;
+// Escape stops the last three). Errors are reported after the draw, never from inside it.
 #pragma once
 
 #include <FL/Fl_Gl_Window.H>
@@ -16,6 +16,7 @@
 
 #include "paint/RunProgress.h"
 #include "paintly/PaintlySettings.h"
+#include "video/VideoRun.h"
 #include "views/EventMailbox.h"
 #include "views/PaintingTexture.h"
 #include "views/ViewPort.h"
@@ -48,6 +49,13 @@ class PaintView : public Fl_Gl_Window {
   void StartAutoPaint();
   // A Paintly run with these settings (the "&Run" rules applied).
   void StartPaintly(const PaintlyParams& params);
+  // Paints the video `job` names with these settings (the "&Run" rules applied), on a
+  // painter of its own, like the batch tool's. Each painted frame is shown here as it is
+  // made, its source frame in the source view. The document's picture must be of the
+  // video's size (its first frame, loaded beforehand). At the end the document holds the
+  // last frame painted as its source and that frame's painting as one undo step; when
+  // none was, it stays as it was. Stopped like a Paintly run, leaving no video behind.
+  void StartVideo(const VideoJob& job, const PaintlyParams& params, float edgeThreshold);
 
   int handle(int event) override;
   void draw() override;
@@ -56,6 +64,8 @@ class PaintView : public Fl_Gl_Window {
   void Post(int code, int x = 0, int y = 0);
   void SetUp();
   void Perform(const CanvasEvent& event);
+  void PerformVideo();
+  void PresentPicture(const RgbImage& picture);
   void LineEnded(int ex, int ey);
   void DrawDirectionLine();
   void Present();
@@ -75,6 +85,8 @@ class PaintView : public Fl_Gl_Window {
   PaintingTexture texture_;
   bool watchPainting_ = false;
   PaintlyParams paintlyParams_;  // of the run posted
+  VideoJob videoJob_;            // of the video posted
+  float videoEdgeThreshold_ = 0;
   RunProgress lastProgress_;     // of the run going on
   ViewPort port_;
 

@@ -1,5 +1,6 @@
 #include "views/StatusText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,12 @@ std::string RunEndedText(RunKind kind, bool stopped, const RunProgress& last) {
   if (stopped)
     return "Paintly stopped at layer " + std::to_string(last.layer + 1) + " of " + std::to_string(last.layers);
   return "Painted " + Count(last.strokes, "stroke", "strokes");
+}
+
+std::string VideoEndedText(const std::string& name, bool stopped, long framesDone, long frames) {
+  if (!stopped) return "Painted " + name + ": " + Count(framesDone, "frame", "frames");
+  const long at = frames > 0 ? std::min(framesDone + 1, frames) : framesDone + 1;
+  return "Video stopped at frame " + std::to_string(at) + (frames > 0 ? " of " + std::to_string(frames) : "");
 }
 
 std::string LoadedText(const std::string& name, int width, int height, const std::string& warning) {

@@ -28,5 +28,8 @@ enum class RunKind { kAutoPaint, kPaintly };
 // What a finished or stopped run says: "Painted 3 strokes", "Paintly stopped at layer 2
 // of 3", from the last progress the run reported.
 std::string RunEndedText(RunKind kind, bool stopped, const RunProgress& last);
+// What a video run says at its end: "Painted video.mp4: 20 frames", or "Video stopped at
+// frame 6 of 20" (the frame it was painting; "of N" only when the length is known).
+std::string VideoEndedText(const std::string& name, bool stopped, long framesDone, long frames);
 // "Loaded photo.jpg, 640 x 480", then the reader's warning when there is one.
 std::string LoadedText(const std::string& name, int width, int height, const std::string& warning);

@@ -138,6 +138,25 @@ TEST_F(PainterTest, AStoppedRunKeepsWhatItPaintedAndIsOneUndoStep) {
   EXPECT_EQ(document.painting, std::vector<uint8_t>(document.painting.size(), 0));
 }
 
+TEST_F(PainterTest, APaintingMadeElsewhereIsOneUndoStepAndUnsaved) {
+  SeedRandom(3);
+  ASSERT_TRUE(painter.Paintly(Velmorant()));
+  std::string reason;
+  ASSERT_TRUE(painter.Save((dir / "run.png").string(), &reason)) << reason;
+  const std::vector<uint8_t> before = document.painting;
+  const std::vector<uint8_t> other = CoordinatePicture(40, 30).pixels;
+  ASSERT_TRUE(painter.ReplacePainting(other.data()));
+  EXPECT_EQ(document.painting, other);
+  EXPECT_EQ(CanvasPixels(), other);
+  EXPECT_TRUE(painter.Modified());
+  // The run's strokes no longer show the painting.
+  EXPECT_FALSE(painter.Save((dir / "after.svg").string(), &reason));
+  ASSERT_TRUE(painter.Undo());
+  EXPECT_EQ(document.painting, before);
+  EXPECT_EQ(CanvasPixels(), before);
+  EXPECT_FALSE(painter.ReplacePainting(nullptr));
+}
+
 TEST_F(PainterTest, SvgSavesOnlyAPaintingOfStrokes) {
   std::string reason;
   EXPECT_FALSE(painter.Save((dir / "none.svg").string(), &reason));

@@ -52,6 +52,16 @@ TEST(StatusText, RunEndings) {
   EXPECT_EQ(RunEndedText(RunKind::kAutoPaint, true, p), "Painting stopped after 1200 dabs");
 }
 
+TEST(StatusText, VideoEnded) {
+  EXPECT_EQ(VideoEndedText("video.mp4", false, 20, 20), "Painted video.mp4: 20 frames");
+  EXPECT_EQ(VideoEndedText("v.webm", false, 1, 0), "Painted v.webm: 1 frame");
+  // The frame being painted when the user stopped, counted from 1.
+  EXPECT_EQ(VideoEndedText("v.mp4", true, 5, 20), "Video stopped at frame 6 of 20");
+  EXPECT_EQ(VideoEndedText("v.mp4", true, 0, 20), "Video stopped at frame 1 of 20");
+  EXPECT_EQ(VideoEndedText("v.mp4", true, 20, 20), "Video stopped at frame 20 of 20");
+  EXPECT_EQ(VideoEndedText("v.mp4", true, 3, 0), "Video stopped at frame 4");
+}
+
 TEST(StatusText, LoadedNamesTheFileAndAnyWarning) {
   EXPECT_EQ(LoadedText("a.jpg", 4, 3, ""), "Loaded a.jpg, 4 x 3");
   EXPECT_EQ(LoadedText("a.jpg", 4, 3, "the file ends early"), "Loaded a.jpg, 4 x 3. the file ends early");

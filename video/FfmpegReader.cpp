@@ -1,3 +1,4 @@
+#include "formats/Fail.h"
 #include "video/FfmpegReader.h"
 
 #include <cmath>
@@ -17,11 +18,6 @@ extern "C" {
 #include "video/FfmpegCommon.h"
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 // Clockwise degrees that turn the stored picture upright, as FFmpeg's own tools read them.
 int RotationOf(const AVStream* stream) {

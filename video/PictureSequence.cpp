@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "formats/PictureFile.h"
+#include "formats/Fail.h"
 #include "video/FfmpegReader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 bool IsPictureName(const std::string& name) {
   return !FileExtension(name).empty() && PictureFormatForName(name, nullptr) != nullptr;

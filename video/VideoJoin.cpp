@@ -1,3 +1,4 @@
+#include "formats/Fail.h"
 #include "video/VideoJoin.h"
 
 #include <fcntl.h>
@@ -18,11 +19,6 @@ extern "C" {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 struct Input {
   AVFormatContext* ctx = nullptr;

@@ -1,3 +1,4 @@
+#include "formats/Fail.h"
 #include "video/VideoWriter.h"
 
 #include <fcntl.h>
@@ -23,11 +24,6 @@ extern "C" {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Fail(std::string* reason, std::string text) {
-  if (reason) *reason = std::move(text);
-  return false;
-}
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();

@@ -19,8 +19,13 @@
 // --shard sorts the inputs and keeps each file's seed of its place in the whole list, so the
 // N shards paint what one run over the sorted list paints. SIGTERM or SIGINT (a cancelled
 // cluster task) ends the run at the next stroke without writing it, then ends by the signal.
+// Built twice: velmorant-batch paints pictures and hands a video, a segment or a join to
+// velmorant-video beside it (the same tool with video, VELMORANT_VIDEO), so painting a
+// picture never waits for the video libraries to load.
+#include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +45,12 @@
 #include "tools/batch/BatchProgress.h"
 #include "tools/batch/InputList.h"
 #include "tools/batch/PaintFile.h"
+#ifdef VELMORANT_VIDEO
 #include "tools/batch/PaintVideo.h"
 #include "video/VideoJoin.h"
 #include "video/VideoReader.h"
 #include "video/VideoWriter.h"
+#endif
 
 namespace {
 
@@ -134,12 +141,33 @@ int PaintMany(const BatchRun& run) {
 bool LooksLikeVideo(const std::string& in, const std::string& out) {
   if (OutputFormatOfName(out)) return false;
   std::error_code ec;
-  if (std::filesystem::is_directory(in, ec) || (!std::filesystem::exists(in, ec) && IsFramePattern(in))) return true;
+  if (std::filesystem::is_directory(in, ec)) return true;
+#ifdef VELMORANT_VIDEO
+  if (!std::filesystem::exists(in, ec) && IsFramePattern(in)) return true;
+#else
+  // A numbered-picture pattern such as frames/%05d.png; velmorant-video looks closer.
+  if (!std::filesystem::exists(in, ec) && in.find('%') != std::string::npos) return true;
+#endif
   std::ifstream file(in, std::ios::binary);
   std::vector<uint8_t> head(PictureSignatureBytes());
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   return file.gcount() > 0 && !SniffPictureFormat(head.data(), static_cast<size_t>(file.gcount()));
 }
+
+#ifndef VELMORANT_VIDEO
+// Runs velmorant-video from this program's folder with the same arguments; returns only
+// when it cannot.
+int HandToVideoTool(char** argv) {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return Fail(kFileError, "cannot find velmorant-video, which paints videos");
+  self[n] = '\0';
+  const std::string tool = std::filesystem::path(self).parent_path() / "velmorant-video";
+  argv[0] = const_cast<char*>(tool.c_str());
+  ::execv(tool.c_str(), argv);
+  return Fail(kFileError, "cannot run " + tool + ", which paints videos: " + std::strerror(errno));
+}
+#endif
 
 }  // namespace
 
@@ -160,17 +188,23 @@ int main(int argc, char** argv) {
       return Fail(kFileError, error);
     return kDone;
   }
+#ifndef VELMORANT_VIDEO
+  if (!run.joinOut.empty() || run.video || (run.outDir.empty() && LooksLikeVideo(run.in, run.out)))
+    return HandToVideoTool(argv);
+#else
   if (!run.joinOut.empty()) {
     std::string message;
     if (!JoinVideoParts(run.joinOut, run.inputs, &message)) return Fail(kFileError, message);
     return kDone;
   }
+#endif
   StopOnSignals();
   if (!run.outDir.empty()) return PaintMany(run);
   if (run.skipExisting && Exists(run.out)) {
     std::fprintf(stderr, "velmorant-batch: %s skipped: %s is already there\n", run.in.c_str(), run.out.c_str());
     return kDone;
   }
+#ifdef VELMORANT_VIDEO
   if (!run.video && LooksLikeVideo(run.in, run.out)) {
     // A video with an output that is no picture either: say what a video can be written as.
     std::string reason;
@@ -182,6 +216,7 @@ int main(int argc, char** argv) {
     if (!PaintVideoFile(run, &message)) return Fail(kFileError, message);
     return kDone;
   }
+#endif
 
   PaintJob job;
   job.in = run.in;

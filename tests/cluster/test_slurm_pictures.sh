@@ -34,7 +34,10 @@ done
 mapfile -t sorted < <(printf '%s\n' pics/* | LC_ALL=C sort)
 mapfile -t reversed < <(printf '%s\n' pics/* | LC_ALL=C sort -r)
 painting() { local b; b=$(basename "$1"); echo "${b%.*}.png"; }
-"$batch" --out-dir plain --seed 11 "${sorted[@]}" 2>plain.log || { echo "FAIL: the plain run: $(cat plain.log)"; exit 1; }
+# Slow enough a picture (about 0.4 s on one core) that a task is still painting when the
+# cancel below reaches it.
+slow=(--style expressionist --layers 5)
+"$batch" --out-dir plain --seed 11 "${slow[@]}" "${sorted[@]}" 2>plain.log || { echo "FAIL: the plain run: $(cat plain.log)"; exit 1; }
 
 slurm_start "$dir/slurm" || { echo "FAIL: the cluster did not start"; exit 1; }
 export VELMORANT_BATCH="$batch"
@@ -59,7 +62,7 @@ same() {
   for f in "$1"/*; do cmp -s "$f" "plain/$(basename "$f")" || fail "$f differs from the plain run's painting"; done
 }
 
-jid=$(submit --array=0-3 --cpus-per-task=1 -- --out-dir cluster --seed 11 "${reversed[@]}")
+jid=$(submit --array=0-3 --cpus-per-task=1 -- --out-dir cluster --seed 11 "${slow[@]}" "${reversed[@]}")
 finish "$jid"
 for k in 0 1 2 3; do
   [ "$(state "${jid}_$k")" = COMPLETED ] || fail "task $k: $(state "${jid}_$k"): $(cat "logs/${jid}_$k.out")"
@@ -68,7 +71,7 @@ same cluster
 grep -h ' -> ' logs/"${jid}"_*.out | awk '{ print $5 }' | sort | uniq -d | grep . && fail "a picture was painted by two tasks"
 
 # Task 2 paints sorted positions 6 to 8: cancelled once its first painting is there.
-jid=$(submit --array=0-3 --cpus-per-task=1 -- --out-dir requeue --seed 11 "${reversed[@]}")
+jid=$(submit --array=0-3 --cpus-per-task=1 -- --out-dir requeue --seed 11 "${slow[@]}" "${reversed[@]}")
 first="requeue/$(painting "${sorted[6]}")" last="requeue/$(painting "${sorted[8]}")"
 end=$((SECONDS + 90))
 until [ -e "$first" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.05; done
@@ -80,7 +83,7 @@ for k in 0 1 3; do [ "$(state "${jid}_$k")" = COMPLETED ] || fail "task $k besid
 for f in requeue/*; do cmp -s "$f" "plain/$(basename "$f")" || fail "cancelling left $f that is not the plain run's"; done
 before=$(stat -c '%n %i %Y' requeue/*)
 jid=$(VELMORANT_SHARDS=4 submit --array=2 --cpus-per-task=1 -- --skip-existing --out-dir requeue --seed 11 \
-  "${reversed[@]}")
+  "${slow[@]}" "${reversed[@]}")
 finish "$jid"
 [ "$(state "${jid}_2")" = COMPLETED ] || fail "task 2 submitted again: $(state "${jid}_2"): $(cat "logs/${jid}_2.out")"
 same requeue

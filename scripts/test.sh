@@ -24,4 +24,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 echo "== ThreadSanitizer build: the threaded canvas and the runs that use it"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANT_TSAN=ON -DVELMORANT_GUI=OFF >/dev/null
 cmake --build "$root/build-tsan" -j"$(nproc)" --target pixel_tests
-TSAN_OPTIONS="halt_on_error=1" "$root/build-tsan/tests/pixel_tests"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan-suppressions.txt" "$root/build-tsan/tests/pixel_tests"

@@ -28,8 +28,8 @@ stop_with_escape() {
 
 start_app VELMORANT_STATUS_FILE="$STATUS"
 
-menu d Right s
 load_picture pic.bmp 400 300
+menu d Right s
 open_dialog b "Brush Dialog"
 # The right-button line sets the size with a line brush chosen; "Scattered Points" keeps it.
 xdotool mousemove --window "$DIALOG" 200 20 key --window "$DIALOG" alt+l 2>/dev/null

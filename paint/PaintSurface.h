@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // How the discs that follow lay their paint. The default, flat paint with hard edges, is
-// the spec's drawing; a surface may ignore the rest (a recording one does).
+// the canvas's classic drawing; a surface may ignore the rest (a recording one does).
 struct PaintLook {
   bool softEdges = false;  // a pixel takes the disc's colour by the share of it the disc covers
   float relief = 0;        // 0 lays no height; up to 1, the paint's thickness (HeightField.h)

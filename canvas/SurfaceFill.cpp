@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/PrimitiveSetup.h"
 #include "relief/HeightField.h"
 #include "relief/StrokeTexture.h"
 
@@ -172,10 +173,10 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     }
     sc.tx[k] = dx;
     sc.ty[k] = dy;
-    xmin = std::min(xmin, static_cast<double>(x + 0.375f));
-    xmax = std::max(xmax, static_cast<double>(x + 0.375f));
-    ymin = std::min(ymin, static_cast<double>(y + 0.375f));
-    ymax = std::max(ymax, static_cast<double>(y + 0.375f));
+    xmin = std::min(xmin, static_cast<double>(WindowOffset(x)));
+    xmax = std::max(xmax, static_cast<double>(WindowOffset(x)));
+    ymin = std::min(ymin, static_cast<double>(WindowOffset(y)));
+    ymax = std::max(ymax, static_cast<double>(WindowOffset(y)));
   }
   const int bx0 = static_cast<int>(std::max(0.0, std::floor(xmin - reach)));
   const int bx1 = static_cast<int>(std::min(static_cast<double>(t.width), std::ceil(xmax + reach)));
@@ -206,7 +207,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     x1 = std::min(bx1, CeilInt(cx + half - 0.5));
   };
   for (uint32_t k = 0; k < n; ++k) {
-    const double cx = d.centres[2 * k] + 0.375f, cy = d.centres[2 * k + 1] + 0.375f;
+    const double cx = WindowOffset(d.centres[2 * k]), cy = WindowOffset(d.centres[2 * k + 1]);
     int y0, y1;
     rowsOf(cy, y0, y1);
     for (int y = y0; y < y1; ++y) {
@@ -228,7 +229,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   // Small circles are few pixels: their areas are worked out exactly.
   const AreaTable* table = soft && r > 2 * kHalfDiagonal ? TableFor(r) : nullptr;
   for (uint32_t k = 0; k < n; ++k) {
-    const double cx = d.centres[2 * k] + 0.375f, cy = d.centres[2 * k + 1] + 0.375f;
+    const double cx = WindowOffset(d.centres[2 * k]), cy = WindowOffset(d.centres[2 * k + 1]);
     int y0, y1;
     rowsOf(cy, y0, y1);
     for (int y = y0; y < y1; ++y) {
@@ -309,7 +310,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       float along = 0, across = 0;
       if (textured) {
         const uint32_t k = sc.nearest[i];
-        const float px = x + 0.5f - (d.centres[2 * k] + 0.375f), py = y + 0.5f - (d.centres[2 * k + 1] + 0.375f);
+        const float px = x + 0.5f - WindowOffset(d.centres[2 * k]), py = y + 0.5f - WindowOffset(d.centres[2 * k + 1]);
         along = sc.along[k] + px * sc.tx[k] + py * sc.ty[k];
         across = (py * sc.tx[k] - px * sc.ty[k]) / d.radius;
         const float opacity = texture.Opacity(along, across);

@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   }
   if (run.video) {
     std::string message;
-    if (!PaintVideoFile(run, &message)) return Fail(kFileError, message);
+    if (!PaintVideoFile(run, &stopSignal, &message)) return Fail(kFileError, message);
     return kDone;
   }
 #endif

@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -17,9 +16,7 @@
 
 namespace {
 
-std::atomic<bool> gInterrupted{false};
 
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
 
 // The document's only host use is an alert: the batch tool reports it as the failure.
 struct QuietHost : DocumentHost {
@@ -48,7 +45,7 @@ void ShowProgress(const VideoProgress& p, bool terminal, double* lastShown) {
 
 }  // namespace
 
-bool PaintVideoFile(const BatchRun& run, std::string* message) {
+bool PaintVideoFile(const BatchRun& run, const volatile std::sig_atomic_t* stop, std::string* message) {
   // Every frame makes and drops the same large buffers (the document's maps, the flow's
   // pyramids): kept in the heap they fragment it and the peak creeps up with the clip's
   // length, so those of a video frame's size go back to the system at once.
@@ -79,13 +76,8 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
   Painter painter(doc, options);
   painter.SetThreads(run.threads);
 
-  gInterrupted = false;
-  struct sigaction action {}, oldInt{}, oldTerm{};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-  const RunCallback stopWhenAsked = [](const RunProgress&) { return gInterrupted.load(); };
+  const auto interrupted = [stop] { return stop && *stop != 0; };
+  const RunCallback stopWhenAsked = [&interrupted](const RunProgress&) { return interrupted(); };
   const FramePainter frames = PainterFrames(painter, paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
   const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
                                  std::string* reason) {
@@ -105,13 +97,11 @@ bool PaintVideoFile(const BatchRun& run, std::string* message) {
     }
     if (run.verbose && p.full) std::fprintf(stderr, "velmorant-batch: frame %ld repainted in full (%s)\n", p.framesDone, p.why.c_str());
     ShowProgress(p, terminal, &lastShown);
-    return gInterrupted.load();
+    return interrupted();
   };
   const bool ok = PaintVideo(job, paint, progress, &notes, message);
   if (terminal && lastShown > -1e9) std::fputs("\n", stderr);
   for (; notesShown < notes.size(); ++notesShown) std::fprintf(stderr, "velmorant-batch: %s\n", notes[notesShown].c_str());
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
-  if (!ok && gInterrupted && message) *message = "interrupted: no video was written";
+  if (!ok && interrupted() && message) *message = "interrupted: no video was written";
   return ok;
 }

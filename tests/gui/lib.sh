@@ -132,11 +132,15 @@ wait_new_toplevel() {
 is_gone() { ! toplevels | grep -qx "$1"; }
 
 # keys WINDOW KEY...: the pointer goes over the window (no window manager: keyboard
-# input follows the pointer), then the keys go to it.
+# input follows the pointer), then the keys go to it. The pointer rests in the bottom
+# right corner, on the status line: a menu opened from the keyboard follows a pointer
+# over the menu bar to the title under it as soon as the pop-up maps, and a pointer over
+# a view would mark the source view.
 keys() {
-  local w=$1
+  local w=$1 X Y WIDTH HEIGHT WINDOW SCREEN
   shift
-  xdotool mousemove --window "$w" 20 12 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+  xdotool mousemove --window "$w" $((WIDTH - 6)) $((HEIGHT - 4)) 2>/dev/null
   xdotool key --window "$w" "$@" 2>/dev/null
 }
 
@@ -288,10 +292,17 @@ save_painting() {
 }
 
 # open_dialog KEY TITLE: opens a dialog from the main window and moves it off the main
-# window (there is no window manager to place it), as a user drags it aside.
+# window (there is no window manager to place it), as a user drags it aside. As with a
+# chooser, a key sent while a closing menu still holds its grab is lost, so one more press;
+# a dialog already up is only raised by it.
 open_dialog() {
-  keys "$MAIN" "alt+$1"
-  DIALOG=$(timeout 10 xdotool search --sync --onlyvisible --name "^$2\$" 2>/dev/null | head -n1)
+  local try
+  for try in 1 2; do
+    keys "$MAIN" "alt+$1"
+    DIALOG=$(timeout 15 xdotool search --sync --onlyvisible --name "^$2\$" 2>/dev/null | head -n1)
+    [ -n "$DIALOG" ] && break
+    echo "note: no \"$2\" after alt+$1; pressing it again"
+  done
   [ -n "$DIALOG" ] || fail "\"$2\" did not open"
   xdotool windowmove "$DIALOG" 700 20 2>/dev/null
   poll 5 at_position "$DIALOG" 700 20 || fail "\"$2\" could not be moved aside"

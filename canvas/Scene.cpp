@@ -127,6 +127,15 @@ Scene::Run* Scene::DiscRun(float z, const float* rimXY, const RimShape& shape, c
     next.rimYMax = closed ? rim.ymax : std::max(rim.ymax, 0.0f);
     next.rimXMin = closed ? rim.xmin : std::min(rim.xmin, 0.0f);
     next.rimXMax = closed ? rim.xmax : std::max(rim.xmax, 0.0f);
+    if (look) {
+      // A textured disc is the true circle of the rim's radius, and a soft edge blends a
+      // pixel beyond it: the bands it reaches are found by that, not by the rim polygon.
+      const float reach = rim.absMax + 1.5f;
+      next.rimXMin = -rim.absMax;
+      next.rimXMax = rim.absMax;
+      next.rimYMin = -reach;
+      next.rimYMax = reach;
+    }
     next.modest = rim.absMax < kModest;
     next.winding = rim.winding;
     std::copy(paint.rgba, paint.rgba + 4, next.rgba);
@@ -246,8 +255,7 @@ void Scene::FillLooked(const Run& run, const RasterTarget& target, double& xmin,
   SurfaceDiscs d;
   d.centres = centres_.data() + 2 * static_cast<size_t>(run.first);
   d.count = run.count;
-  // The rim's farthest reach is the circle's radius.
-  d.radius = std::max(std::max(run.rimXMax, -run.rimXMin), std::max(run.rimYMax, -run.rimYMin));
+  d.radius = run.rimXMax;  // the rim's farthest reach (see DiscRun)
   d.z = run.z;
   std::copy(run.rgba, run.rgba + 4, d.rgba);
   d.depth = QuantizeDepth(WindowDepth(run.z));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -128,12 +129,91 @@ const AreaTable* TableFor(double r) {
   return made;
 }
 
-struct Scratch {
-  std::vector<float> cover, nearest2;
-  std::vector<uint32_t> nearest;
-  std::vector<float> along, tx, ty;
-  std::vector<int> rowLo, rowHi;
+// A piece of the stroke: one disc, or a run of discs so close along a straight line that
+// their union is the capsule round the line from (ax, ay) by (ex, ey) (window coordinates).
+struct Piece {
+  float ax, ay, ex, ey;
+  float inv;     // 1 / |e|^2; 0 for a disc
+  float ux, uy;  // the spine's direction here
+  float s0;      // distance along the spine at (ax, ay)
+  float scale;   // distance along the spine per pixel along (ux, uy)
 };
+
+struct Scratch {
+  std::vector<float> nearest2;
+  std::vector<int32_t> nearest;
+  std::vector<float> along;
+  std::vector<Piece> pieces;
+  std::vector<int> rowLo, rowHi, spans;
+};
+
+// A run of discs becomes one capsule when it stays within this of their union: Paintly's
+// curves set discs about a pixel apart, so a curve is a few capsules instead of a disc a
+// pixel; discs a radius apart keep the scalloped edge they make.
+constexpr float kUnionTolerance = 0.05f;
+constexpr uint32_t kMaxDiscsPerPiece = 64;
+
+// The pieces of the discs' centres `c` (picture coordinates), with `along` the distance
+// along the spine at each.
+void MakePieces(const float* c, uint32_t n, float r, const std::vector<float>& along, std::vector<Piece>& pieces) {
+  pieces.clear();
+  // Discs this close along a line leave dents shallower than the tolerance between them.
+  const float closest2 = 4.0f * (2.0f * r * kUnionTolerance - kUnionTolerance * kUnionTolerance);
+  const auto gap2 = [c](uint32_t i, uint32_t j) {
+    const float dx = c[2 * j] - c[2 * i], dy = c[2 * j + 1] - c[2 * i + 1];
+    return dx * dx + dy * dy;
+  };
+  const auto straight = [c](uint32_t a, uint32_t e) {
+    const float ex = c[2 * e] - c[2 * a], ey = c[2 * e + 1] - c[2 * a + 1], len2 = ex * ex + ey * ey;
+    if (!(len2 > 1e-12f)) return false;
+    for (uint32_t k = a + 1; k < e; ++k) {
+      const float px = c[2 * k] - c[2 * a], py = c[2 * k + 1] - c[2 * a + 1];
+      const float t = std::min(std::max((px * ex + py * ey) / len2, 0.0f), 1.0f);
+      const float qx = px - t * ex, qy = py - t * ey;
+      if (qx * qx + qy * qy > kUnionTolerance * kUnionTolerance) return false;
+    }
+    return true;
+  };
+  uint32_t a = 0;
+  while (a < n) {
+    uint32_t b = a;
+    while (b + 1 < n && b + 1 - a <= kMaxDiscsPerPiece && gap2(b, b + 1) <= closest2 && straight(a, b + 1)) ++b;
+    Piece g;
+    g.ax = WindowOffset(c[2 * a]);
+    g.ay = WindowOffset(c[2 * a + 1]);
+    g.ex = WindowOffset(c[2 * b]) - g.ax;
+    g.ey = WindowOffset(c[2 * b + 1]) - g.ay;
+    g.s0 = along[a];
+    const float len = std::hypot(g.ex, g.ey);
+    if (b > a && len > 1e-6f) {
+      g.inv = 1.0f / (len * len);
+      g.ux = g.ex / len;
+      g.uy = g.ey / len;
+      g.scale = (along[b] - along[a]) / len;
+    } else {
+      // A disc: the spine's direction through its neighbours, or a lone dab's own.
+      const uint32_t p = a > 0 ? a - 1 : 0, q = a + 1 < n ? a + 1 : n - 1;
+      float dx = c[2 * q] - c[2 * p], dy = c[2 * q + 1] - c[2 * p + 1];
+      const float dl = std::hypot(dx, dy);
+      if (dl > 1e-6f) {
+        dx /= dl;
+        dy /= dl;
+      } else {
+        const float angle = (MixSeed(Bits(c[2 * a]), Bits(c[2 * a + 1])) >> 8) * (6.2831853f / 16777216.0f);
+        dx = std::cos(angle);
+        dy = std::sin(angle);
+      }
+      g.ex = g.ey = g.inv = 0;
+      g.ux = dx;
+      g.uy = dy;
+      g.scale = 1;
+    }
+    pieces.push_back(g);
+    if (b + 1 >= n) break;
+    // A capsule that stopped at a bend goes on from its last disc.
+    a = b > a && gap2(b, b + 1) <= closest2 ? b : b + 1;
+  }
+}
 }  // namespace
 
 double CirclePixelArea(double cx, double cy, double r, int x, int y) {
@@ -150,29 +230,14 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   thread_local Scratch scratch;
   Scratch& sc = scratch;
   const uint32_t n = d.count;
+  // The distance along the spine at each centre.
   sc.along.resize(n);
-  sc.tx.resize(n);
-  sc.ty.resize(n);
-  // The spine: the distance along it at each centre, and its direction there.
   double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   float s = 0;
   for (uint32_t k = 0; k < n; ++k) {
     const float x = d.centres[2 * k], y = d.centres[2 * k + 1];
     if (k > 0) s += std::hypot(x - d.centres[2 * k - 2], y - d.centres[2 * k - 1]);
     sc.along[k] = s;
-    const uint32_t a = k > 0 ? k - 1 : 0, b = k + 1 < n ? k + 1 : n - 1;
-    float dx = d.centres[2 * b] - d.centres[2 * a], dy = d.centres[2 * b + 1] - d.centres[2 * a + 1];
-    const float len = std::hypot(dx, dy);
-    if (len > 1e-6f) {
-      dx /= len;
-      dy /= len;
-    } else {  // a lone dab: a direction of its own
-      const float angle = (MixSeed(Bits(x), Bits(y)) >> 8) * (6.2831853f / 16777216.0f);
-      dx = std::cos(angle);
-      dy = std::sin(angle);
-    }
-    sc.tx[k] = dx;
-    sc.ty[k] = dy;
     xmin = std::min(xmin, static_cast<double>(WindowOffset(x)));
     xmax = std::max(xmax, static_cast<double>(WindowOffset(x)));
     ymin = std::min(ymin, static_cast<double>(WindowOffset(y)));
@@ -183,111 +248,125 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const int by0 = static_cast<int>(std::max(static_cast<double>(std::max(t.rowBegin, 0)), std::floor(ymin - reach)));
   const int by1 = static_cast<int>(std::min(static_cast<double>(std::min(t.rowEnd, t.height)), std::ceil(ymax + reach)));
   if (bx0 >= bx1 || by0 >= by1) return filled;
-  const int bw = bx1 - bx0, bh = by1 - by0;
-  const size_t area = static_cast<size_t>(bw) * bh;
-  if (sc.cover.size() < area) {
-    sc.cover.resize(area);
-    sc.nearest2.resize(area);
-    sc.nearest.resize(area);
-  }
-  // Each row's span of pixels some disc reaches: a long stroke's box is mostly empty.
-  sc.rowLo.assign(bh, bx1);
-  sc.rowHi.assign(bh, bx0);
+  MakePieces(d.centres, n, static_cast<float>(r), sc.along, sc.pieces);
+
   const double inner = r > kHalfDiagonal ? (r - kHalfDiagonal) * (r - kHalfDiagonal) : -1.0;
   const double outer = soft ? (r + kHalfDiagonal) * (r + kHalfDiagonal) : r * r;
-  const auto rowsOf = [&](double cy, int& y0, int& y1) {
-    y0 = std::max(by0, FloorInt(cy - r - 1));
-    y1 = std::min(by1, CeilInt(cy + r + 1));
+  const double outerR = std::sqrt(outer);
+  // The pixels of row y whose centres may lie within the outer reach of piece g.
+  const auto spanOf = [&](const Piece& g, int y, int& x0, int& x1) {
+    const double yc = y + 0.5;
+    double lo, hi;
+    if (g.inv == 0.0f) {  // a disc: its chord
+      const double dy = yc - g.ay;
+      if (!(dy * dy < outer)) {
+        x0 = x1 = bx0;
+        return;
+      }
+      const double half = std::sqrt(outer - dy * dy);
+      lo = g.ax - half;
+      hi = g.ax + half;
+    } else {  // a capsule: the part of its line within reach of the row, widened by the reach
+      double t0 = 0, t1 = 1;
+      if (g.ey != 0.0f) {
+        t0 = (yc - outerR - g.ay) / g.ey;
+        t1 = (yc + outerR - g.ay) / g.ey;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0);
+        t1 = std::min(t1, 1.0);
+      } else if (!(std::fabs(g.ay - yc) < outerR)) {
+        t1 = -1;
+      }
+      if (!(t0 <= t1)) {
+        x0 = x1 = bx0;
+        return;
+      }
+      const double xa = g.ax + t0 * g.ex, xb = g.ax + t1 * g.ex;
+      lo = std::min(xa, xb) - outerR;
+      hi = std::max(xa, xb) + outerR;
+    }
+    x0 = std::max(bx0, CeilInt(lo - 0.5));
+    x1 = std::min(bx1, FloorInt(hi - 0.5) + 1);
   };
-  // The pixels of row y whose centres lie within the outer reach of (cx, cy) (the test in
-  // the fill below decides a centre rounding puts on the line).
-  const auto spanOf = [&](double cx, double dy, int& x0, int& x1) {
-    const double half = std::sqrt(outer - dy * dy);
-    x0 = std::max(bx0, FloorInt(cx - half - 0.5) + 1);
-    x1 = std::min(bx1, CeilInt(cx + half - 0.5));
-  };
-  for (uint32_t k = 0; k < n; ++k) {
-    const double cx = WindowOffset(d.centres[2 * k]), cy = WindowOffset(d.centres[2 * k + 1]);
-    int y0, y1;
-    rowsOf(cy, y0, y1);
+
+  // Each piece's span in each row it reaches, and each row's span of pixels some piece
+  // reaches: a long stroke's box is mostly empty.
+  const int bw = bx1 - bx0, bh = by1 - by0;
+  sc.rowLo.assign(bh, bx1);
+  sc.rowHi.assign(bh, bx0);
+  sc.spans.clear();
+  for (const Piece& g : sc.pieces) {
+    const int y0 = std::max(by0, FloorInt(std::min(g.ay, g.ay + g.ey) - outerR - 1));
+    const int y1 = std::min(by1, CeilInt(std::max(g.ay, g.ay + g.ey) + outerR + 1));
+    sc.spans.push_back(y0);
+    sc.spans.push_back(y1);
     for (int y = y0; y < y1; ++y) {
-      const double dy = y + 0.5 - cy;
-      if (!(dy * dy < outer)) continue;
       int x0, x1;
-      spanOf(cx, dy, x0, x1);
+      spanOf(g, y, x0, x1);
+      sc.spans.push_back(x0);
+      sc.spans.push_back(x1);
+      if (x0 >= x1) continue;
       sc.rowLo[y - by0] = std::min(sc.rowLo[y - by0], x0);
       sc.rowHi[y - by0] = std::max(sc.rowHi[y - by0], x1);
     }
   }
+  constexpr int kLanes = 4;
+  const int stride = bw + kLanes;  // a row's last group of lanes may run past its end
+  const size_t area = static_cast<size_t>(stride) * bh;
+  if (sc.nearest2.size() < area) {
+    sc.nearest2.resize(area);
+    sc.nearest.resize(area);
+  }
   for (int y = 0; y < bh; ++y)
     if (sc.rowLo[y] < sc.rowHi[y]) {
-      const size_t i = static_cast<size_t>(y) * bw + (sc.rowLo[y] - bx0), m = sc.rowHi[y] - sc.rowLo[y];
-      std::fill(sc.cover.begin() + i, sc.cover.begin() + i + m, 0.0f);
-      std::fill(sc.nearest2.begin() + i, sc.nearest2.begin() + i + m, std::numeric_limits<float>::infinity());
+      float* row = sc.nearest2.data() + static_cast<size_t>(y) * stride - bx0;
+      std::fill(row + sc.rowLo[y], row + sc.rowHi[y] + kLanes, std::numeric_limits<float>::infinity());
     }
 
-  // Small circles are few pixels: their areas are worked out exactly.
-  const AreaTable* table = soft && r > 2 * kHalfDiagonal ? TableFor(r) : nullptr;
-  for (uint32_t k = 0; k < n; ++k) {
-    const double cx = WindowOffset(d.centres[2 * k]), cy = WindowOffset(d.centres[2 * k + 1]);
-    int y0, y1;
-    rowsOf(cy, y0, y1);
+  // Each pixel's nearest piece and its squared distance, four pixels at a time. The lanes
+  // past a span's end measure true distances too, so they may land where they like.
+  const bool tested = d.depthTest && t.depth;
+  const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
+  const int* span = sc.spans.data();
+  for (size_t gi = 0; gi < sc.pieces.size(); ++gi) {
+    const Piece& g = sc.pieces[gi];
+    const int y0 = *span++, y1 = *span++;
+    const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
+    const __m128i index = _mm_set1_epi32(static_cast<int>(gi));
     for (int y = y0; y < y1; ++y) {
-      const double dy = y + 0.5 - cy;
-      if (!(dy * dy < outer)) continue;
-      int x0, x1;
-      spanOf(cx, dy, x0, x1);
-      float* cover = sc.cover.data() + static_cast<size_t>(y - by0) * bw - bx0;
-      float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * bw - bx0;
-      uint32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * bw - bx0;
-      // Pixels wholly inside (by their centre's distance): full cover, and the nearest disc
-      // noted without a branch, so the loop runs several pixels at a time.
-      int i0 = x1, i1 = x1;
-      if (dy * dy < inner) {
-        const double h = std::sqrt(inner - dy * dy);
-        i0 = std::min(x1, std::max(x0, CeilInt(cx - h - 0.5)));
-        i1 = std::max(i0, std::min(x1, FloorInt(cx + h - 0.5) + 1));
-        // Rounding may put an end a pixel out: the ends are checked one by one below.
-        while (i0 < i1) {
-          const double e = i0 + 0.5 - cx;
-          if (e * e + dy * dy <= inner) break;
-          ++i0;
+      const int x0 = *span++, x1 = *span++;
+      if (x0 >= x1) continue;
+      const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
+      float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
+      int32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * stride - bx0;
+      __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), lanes);
+      const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
+      const uint32_t* depthRow = tested ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
+      for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
+        // Most of a stroke lies under nearer ones: four pixels the stroke cannot reach
+        // are passed over (depths are 24-bit, so a signed compare orders them).
+        if (depthRow && x + kLanes <= t.width) {
+          const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
+          if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
         }
-        while (i1 > i0) {
-          const double e = i1 - 0.5 - cx;
-          if (e * e + dy * dy <= inner) break;
-          --i1;
-        }
+        __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
+        u = _mm_min_ps(_mm_max_ps(u, zero), one);
+        const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(qx, qx), _mm_mul_ps(qy, qy));
+        const __m128 old = _mm_loadu_ps(nearest2 + x);
+        const __m128 nearer = _mm_cmplt_ps(d2, old);
+        _mm_storeu_ps(nearest2 + x, _mm_or_ps(_mm_and_ps(nearer, d2), _mm_andnot_ps(nearer, old)));
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearest + x));
+        const __m128i take = _mm_castps_si128(nearer);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest + x),
+                         _mm_or_si128(_mm_and_si128(take, index), _mm_andnot_si128(take, was)));
       }
-      const uint32_t* depthRow = d.depthTest && t.depth ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
-      const float fdy2 = static_cast<float>(dy * dy), fcx = static_cast<float>(cx);
-      for (int x = i0; x < i1; ++x) {
-        const float dx = x + 0.5f - fcx, d2 = dx * dx + fdy2;
-        const bool nearer = d2 < nearest2[x];
-        nearest2[x] = nearer ? d2 : nearest2[x];
-        nearest[x] = nearer ? k : nearest[x];
-        cover[x] = 1.0f;
-      }
-      const auto edge = [&](int x) {
-        const double dx = x + 0.5 - cx, d2 = dx * dx + dy * dy;
-        if (!(d2 < outer)) return;
-        float c = 1.0f;
-        // A pixel another disc covers wholly needs no area from this one, nor one the
-        // stroke cannot reach for the depth test.
-        if (soft && !(d2 <= inner) && cover[x] < 1.0f && !(depthRow && !(d.depth < depthRow[x])))
-          c = table ? table->Cover(dx, dy, d2) : static_cast<float>(CirclePixelArea(cx, cy, r, x, y));
-        if (!(c > 0.0f)) return;
-        cover[x] = std::max(cover[x], c);
-        if (static_cast<float>(d2) < nearest2[x]) {
-          nearest2[x] = static_cast<float>(d2);
-          nearest[x] = k;
-        }
-      };
-      for (int x = x0; x < i0; ++x) edge(x);
-      for (int x = i1; x < x1; ++x) edge(x);
     }
   }
 
+  // Small circles are few pixels: their areas are worked out exactly.
+  const AreaTable* table = soft && r > 2 * kHalfDiagonal ? TableFor(r) : nullptr;
   const bool relief = d.look.relief > 0.0f && heights;
   const bool textured = relief || d.look.bristles > 0.0f;
   StrokeTexture texture;
@@ -297,36 +376,46 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const float relief255 = std::min(1.0f, d.look.relief) * 255.0f;
   const int level = std::min(255, std::max(0, d.look.level));
   const float alpha = d.rgba[3] / 255.0f;
+  const float fouter = static_cast<float>(outer);
+  const __m128 outer4 = _mm_set1_ps(fouter);
   int fx0 = bx1, fx1 = bx0, fy0 = by1, fy1 = by0;
-  for (int y = by0; y < by1; ++y)
-    for (int x = sc.rowLo[y - by0]; x < sc.rowHi[y - by0]; ++x) {
-      const size_t i = static_cast<size_t>(y - by0) * bw + (x - bx0);
-      float a = sc.cover[i];
-      if (!(a > 0.0f)) continue;
-      const size_t p = static_cast<size_t>(y) * t.width + x;
-      // Most of a stroke lies under nearer ones: test depth before any texture work.
-      const bool tested = d.depthTest && t.depth;
-      if (tested && !(d.depth < t.depth[p])) continue;
+  for (int y = by0; y < by1; ++y) {
+    const float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
+    const int32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * stride - bx0;
+    const size_t rowStart = static_cast<size_t>(y) * t.width;
+    const int lo = sc.rowLo[y - by0], hi = sc.rowHi[y - by0];
+    const uint32_t* depthRow = tested ? t.depth + rowStart : nullptr;
+    const auto paint = [&](int x) {
+      const float d2 = nearest2[x];
+      const size_t p = rowStart + x;
+      const Piece& g = sc.pieces[nearest[x]];
+      const float px = static_cast<float>(x + 0.5 - g.ax), py = static_cast<float>(y + 0.5 - g.ay);
+      // Cover: the share of the pixel inside the disc round the nearest point of the spine.
+      float a = 1.0f;
+      if (soft && !(d2 <= inner)) {
+        const float u = std::min(std::max((px * g.ex + py * g.ey) * g.inv, 0.0f), 1.0f);
+        const double qx = px - u * g.ex, qy = py - u * g.ey;
+        a = table ? table->Cover(qx, qy, d2) : static_cast<float>(CirclePixelArea(x + 0.5 - qx, y + 0.5 - qy, r, x, y));
+        if (!(a > 0.0f)) return;
+      }
       float along = 0, across = 0;
       if (textured) {
-        const uint32_t k = sc.nearest[i];
-        const float px = x + 0.5f - WindowOffset(d.centres[2 * k]), py = y + 0.5f - WindowOffset(d.centres[2 * k + 1]);
-        along = sc.along[k] + px * sc.tx[k] + py * sc.ty[k];
-        across = (py * sc.tx[k] - px * sc.ty[k]) / d.radius;
+        along = g.s0 + (px * g.ux + py * g.uy) * g.scale;
+        across = (py * g.ux - px * g.uy) / d.radius;
         const float opacity = texture.Opacity(along, across);
         a *= soft ? opacity : (opacity >= 0.5f ? 1.0f : 0.0f);
-        if (!(a > 0.0f)) continue;
+        if (!(a > 0.0f)) return;
       }
       const bool keeps = a >= 0.5f;
       if (tested && keeps) t.depth[p] = d.depth;
-      uint8_t* px = t.rgb + 3 * p;
+      uint8_t* out = t.rgb + 3 * p;
       const float w = a * alpha;
       if (w >= 1.0f) {
-        px[0] = d.rgba[0];
-        px[1] = d.rgba[1];
-        px[2] = d.rgba[2];
+        out[0] = d.rgba[0];
+        out[1] = d.rgba[1];
+        out[2] = d.rgba[2];
       } else {
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(px[c] * (1.0f - w) + d.rgba[c] * w + 0.5f);
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(out[c] * (1.0f - w) + d.rgba[c] * w + 0.5f);
       }
       if (relief && keeps) {
         const int thick = static_cast<int>(relief255 * texture.Thickness(along, across) + 0.5f);
@@ -336,7 +425,23 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       fx1 = std::max(fx1, x + 1);
       fy0 = std::min(fy0, y);
       fy1 = std::max(fy1, y + 1);
+    };
+    // Four pixels at a time: those within reach and not under nearer paint are painted.
+    for (int x0 = lo; x0 < hi; x0 += kLanes) {
+      unsigned mask = 0;
+      if (x0 + kLanes <= hi) {
+        mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(nearest2 + x0), outer4)));
+        if (mask && depthRow) {
+          const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x0));
+          mask &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(stored, depth))));
+        }
+      } else {
+        for (int i = 0; x0 + i < hi; ++i)
+          if (nearest2[x0 + i] < fouter && !(depthRow && !(d.depth < depthRow[x0 + i]))) mask |= 1u << i;
+      }
+      for (; mask; mask &= mask - 1) paint(x0 + __builtin_ctz(mask));
     }
+  }
   if (fx0 < fx1) filled = {fx0, fy0, fx1, fy1};
   return filled;
 }

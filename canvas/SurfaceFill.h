@@ -1,10 +1,12 @@
 // SurfaceFill: fills one stroke's discs with a PaintLook, for the canvas, into one band
 // of rows. The discs are true circles of the given radius (window centre = picture centre
-// + 0.375), taken together: each pixel blends once with the stroke, by the largest share
-// of it one disc covers (its exact area with soft edges, else 1 where the pixel centre is
-// inside) times the stroke texture's opacity. The texture's frame is the spine through the
-// disc centres: a pixel takes the distance along and across from its nearest disc. With
-// the depth test, a pixel takes the stroke where its depth is less than the stored one, and
+// + 0.375), taken together: each pixel blends once with the stroke, by the share of it the
+// disc round the nearest point of the stroke's spine covers (its exact area with soft
+// edges, else 1 where the pixel centre is inside) times the stroke texture's opacity.
+// Discs set along a line closer than their union can tell apart (Paintly's curves) are
+// taken as the capsule round that line. The texture's frame is the spine through the disc
+// centres: a pixel takes the distance along and across from its nearest point. With the
+// depth test, a pixel takes the stroke where its depth is less than the stored one, and
 // keeps the stroke's depth and height where the stroke covers at least half of it, so the
 // stroke whose colour shows is the one whose height shows.
 #pragma once

@@ -77,6 +77,12 @@ inline int CeilInt(double v) {
   return i + (v > i);
 }
 
+// In double: no float overflows, and no library call as hypot would make.
+inline double Distance(float x0, float y0, float x1, float y1) {
+  const double dx = static_cast<double>(x0) - x1, dy = static_cast<double>(y0) - y1;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 uint32_t Bits(float v) {
   uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -184,7 +190,7 @@ void MakePieces(const float* c, uint32_t n, float r, const std::vector<float>& a
     g.ex = WindowOffset(c[2 * b]) - g.ax;
     g.ey = WindowOffset(c[2 * b + 1]) - g.ay;
     g.s0 = along[a];
-    const float len = std::hypot(g.ex, g.ey);
+    const float len = static_cast<float>(Distance(g.ex, g.ey, 0.0f, 0.0f));
     if (b > a && len > 1e-6f) {
       g.inv = 1.0f / (len * len);
       g.ux = g.ex / len;
@@ -194,7 +200,7 @@ void MakePieces(const float* c, uint32_t n, float r, const std::vector<float>& a
       // A disc: the spine's direction through its neighbours, or a lone dab's own.
       const uint32_t p = a > 0 ? a - 1 : 0, q = a + 1 < n ? a + 1 : n - 1;
       float dx = c[2 * q] - c[2 * p], dy = c[2 * q + 1] - c[2 * p + 1];
-      const float dl = std::hypot(dx, dy);
+      const float dl = static_cast<float>(Distance(c[2 * q], c[2 * q + 1], c[2 * p], c[2 * p + 1]));
       if (dl > 1e-6f) {
         dx /= dl;
         dy /= dl;
@@ -236,7 +242,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   float s = 0;
   for (uint32_t k = 0; k < n; ++k) {
     const float x = d.centres[2 * k], y = d.centres[2 * k + 1];
-    if (k > 0) s += std::hypot(x - d.centres[2 * k - 2], y - d.centres[2 * k - 1]);
+    if (k > 0) s += static_cast<float>(Distance(x, y, d.centres[2 * k - 2], d.centres[2 * k - 1]));
     sc.along[k] = s;
     xmin = std::min(xmin, static_cast<double>(WindowOffset(x)));
     xmax = std::max(xmax, static_cast<double>(WindowOffset(x)));
@@ -285,8 +291,12 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       lo = std::min(xa, xb) - outerR;
       hi = std::max(xa, xb) + outerR;
     }
-    x0 = std::max(bx0, CeilInt(lo - 0.5));
-    x1 = std::min(bx1, FloorInt(hi - 0.5) + 1);
+    // Held to the box first, the ends are small numbers: no range checks on the way to int.
+    lo = std::min(std::max(lo - 0.5, bx0 - 1.0), bx1 + 1.0);
+    hi = std::min(std::max(hi - 0.5, bx0 - 1.0), bx1 + 1.0);
+    const int l = static_cast<int>(lo), h = static_cast<int>(hi);  // towards zero
+    x0 = std::max(bx0, l + (lo > l));
+    x1 = std::min(bx1, h - (hi < h) + 1);
   };
 
   // Each piece's span in each row it reaches, and each row's span of pixels some piece
@@ -343,6 +353,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), lanes);
       const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
       const uint32_t* depthRow = tested ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
+      const __m128 py2 = _mm_mul_ps(py, py);
+      const bool disc = g.inv == 0.0f;
       for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
         // Most of a stroke lies under nearer ones: four pixels the stroke cannot reach
         // are passed over (depths are 24-bit, so a signed compare orders them).
@@ -350,10 +362,15 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
           const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
           if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
         }
-        __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
-        u = _mm_min_ps(_mm_max_ps(u, zero), one);
-        const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
-        const __m128 d2 = _mm_add_ps(_mm_mul_ps(qx, qx), _mm_mul_ps(qy, qy));
+        __m128 d2;
+        if (disc) {
+          d2 = _mm_add_ps(_mm_mul_ps(px, px), py2);
+        } else {
+          __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
+          u = _mm_min_ps(_mm_max_ps(u, zero), one);
+          const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
+          d2 = _mm_add_ps(_mm_mul_ps(qx, qx), _mm_mul_ps(qy, qy));
+        }
         const __m128 old = _mm_loadu_ps(nearest2 + x);
         const __m128 nearer = _mm_cmplt_ps(d2, old);
         _mm_storeu_ps(nearest2 + x, _mm_or_ps(_mm_and_ps(nearer, d2), _mm_andnot_ps(nearer, old)));
@@ -374,6 +391,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     texture.Make(MixSeed(Bits(d.z), MixSeed(Bits(d.centres[0]), Bits(d.centres[1]))), d.radius, sc.along[n - 1],
                  d.look.bristles);
   const float relief255 = std::min(1.0f, d.look.relief) * 255.0f;
+  const float inverseRadius = 1.0f / d.radius;
   const int level = std::min(255, std::max(0, d.look.level));
   const float alpha = d.rgba[3] / 255.0f;
   const float fouter = static_cast<float>(outer);
@@ -385,47 +403,6 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     const size_t rowStart = static_cast<size_t>(y) * t.width;
     const int lo = sc.rowLo[y - by0], hi = sc.rowHi[y - by0];
     const uint32_t* depthRow = tested ? t.depth + rowStart : nullptr;
-    const auto paint = [&](int x) {
-      const float d2 = nearest2[x];
-      const size_t p = rowStart + x;
-      const Piece& g = sc.pieces[nearest[x]];
-      const float px = static_cast<float>(x + 0.5 - g.ax), py = static_cast<float>(y + 0.5 - g.ay);
-      // Cover: the share of the pixel inside the disc round the nearest point of the spine.
-      float a = 1.0f;
-      if (soft && !(d2 <= inner)) {
-        const float u = std::min(std::max((px * g.ex + py * g.ey) * g.inv, 0.0f), 1.0f);
-        const double qx = px - u * g.ex, qy = py - u * g.ey;
-        a = table ? table->Cover(qx, qy, d2) : static_cast<float>(CirclePixelArea(x + 0.5 - qx, y + 0.5 - qy, r, x, y));
-        if (!(a > 0.0f)) return;
-      }
-      float along = 0, across = 0;
-      if (textured) {
-        along = g.s0 + (px * g.ux + py * g.uy) * g.scale;
-        across = (py * g.ux - px * g.uy) / d.radius;
-        const float opacity = texture.Opacity(along, across);
-        a *= soft ? opacity : (opacity >= 0.5f ? 1.0f : 0.0f);
-        if (!(a > 0.0f)) return;
-      }
-      const bool keeps = a >= 0.5f;
-      if (tested && keeps) t.depth[p] = d.depth;
-      uint8_t* out = t.rgb + 3 * p;
-      const float w = a * alpha;
-      if (w >= 1.0f) {
-        out[0] = d.rgba[0];
-        out[1] = d.rgba[1];
-        out[2] = d.rgba[2];
-      } else {
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(out[c] * (1.0f - w) + d.rgba[c] * w + 0.5f);
-      }
-      if (relief && keeps) {
-        const int thick = static_cast<int>(relief255 * texture.Thickness(along, across) + 0.5f);
-        heights[p] = PackHeight(level, std::max(1, std::min(255, thick)));
-      }
-      fx0 = std::min(fx0, x);
-      fx1 = std::max(fx1, x + 1);
-      fy0 = std::min(fy0, y);
-      fy1 = std::max(fy1, y + 1);
-    };
     // Four pixels at a time: those within reach and not under nearer paint are painted.
     for (int x0 = lo; x0 < hi; x0 += kLanes) {
       unsigned mask = 0;
@@ -439,7 +416,48 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         for (int i = 0; x0 + i < hi; ++i)
           if (nearest2[x0 + i] < fouter && !(depthRow && !(d.depth < depthRow[x0 + i]))) mask |= 1u << i;
       }
-      for (; mask; mask &= mask - 1) paint(x0 + __builtin_ctz(mask));
+      for (; mask; mask &= mask - 1) {
+        const int x = x0 + __builtin_ctz(mask);
+        const float d2 = nearest2[x];
+        const size_t p = rowStart + x;
+        const Piece& g = sc.pieces[nearest[x]];
+        const float px = static_cast<float>(x) + (0.5f - g.ax), py = static_cast<float>(y) + (0.5f - g.ay);
+        // Cover: the share of the pixel inside the disc round the nearest point of the spine.
+        float a = 1.0f;
+        if (soft && !(d2 <= inner)) {
+          const float u = std::min(std::max((px * g.ex + py * g.ey) * g.inv, 0.0f), 1.0f);
+          const double qx = px - u * g.ex, qy = py - u * g.ey;
+          a = table ? table->Cover(qx, qy, d2) : static_cast<float>(CirclePixelArea(x + 0.5 - qx, y + 0.5 - qy, r, x, y));
+          if (!(a > 0.0f)) continue;
+        }
+        float along = 0, across = 0;
+        if (textured) {
+          along = g.s0 + (px * g.ux + py * g.uy) * g.scale;
+          across = (py * g.ux - px * g.uy) * inverseRadius;
+          const float opacity = texture.Opacity(along, across);
+          a *= soft ? opacity : (opacity >= 0.5f ? 1.0f : 0.0f);
+          if (!(a > 0.0f)) continue;
+        }
+        const bool keeps = a >= 0.5f;
+        if (tested && keeps) t.depth[p] = d.depth;
+        uint8_t* out = t.rgb + 3 * p;
+        const float w = a * alpha;
+        if (w >= 1.0f) {
+          out[0] = d.rgba[0];
+          out[1] = d.rgba[1];
+          out[2] = d.rgba[2];
+        } else {
+          for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(out[c] * (1.0f - w) + d.rgba[c] * w + 0.5f);
+        }
+        if (relief && keeps) {
+          const int thick = static_cast<int>(relief255 * texture.Thickness(along, across) + 0.5f);
+          heights[p] = PackHeight(level, std::max(1, std::min(255, thick)));
+        }
+        fx0 = std::min(fx0, x);
+        fx1 = std::max(fx1, x + 1);
+        fy0 = std::min(fy0, y);
+        fy1 = std::max(fy1, y + 1);
+      }
     }
   }
   if (fx0 < fx1) filled = {fx0, fy0, fx1, fy1};

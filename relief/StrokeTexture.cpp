@@ -22,9 +22,27 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 uint32_t MixSeed(uint32_t a, uint32_t b) { return Mix(a ^ Mix(b + 0x632be5abu)); }
 
+namespace {
+// sin(pi f) at f = j / 64, where the hairs' valleys are sampled, and the dome of the
+// paint across the stroke at v = -1 .. 1 in 64 steps.
+struct Profiles {
+  float wave[64], dome[65];
+  Profiles() {
+    for (int j = 0; j < 64; ++j) wave[j] = std::sin(3.14159265f * (static_cast<float>(j) / 64.0f));
+    for (int i = 0; i <= 64; ++i) {
+      const float v = 2.0f * i / 64 - 1.0f, a = std::fabs(v);
+      dome[i] = 0.87f * (0.35f + 0.65f * std::sqrt(std::max(0.0f, 1.0f - a * a)));
+    }
+  }
+};
+}  // namespace
+
 void StrokeTexture::Make(uint32_t seed, float radius, float length, float bristles) {
+  static const Profiles profile;
+  static_assert(kAcross == 64, "the profiles are sampled in 64 steps");
   radius_ = radius > 0.5f ? radius : 0.5f;
-  length_ = length > 0.0f ? length : 0.0f;
+  inverseRadius_ = 1.0f / radius_;
+  inverseLength_ = length > 0.0f ? 1.0f / length : 0.0f;
   bristles_ = Clamp01(bristles);
   uint32_t state = seed;
   // Hairs about 2.5 pixels apart, each pressing its own depth.
@@ -32,27 +50,14 @@ void StrokeTexture::Make(uint32_t seed, float radius, float length, float bristl
   float depth[25];
   for (int k = 0; k <= hairs; ++k) depth[k] = 0.4f + 0.6f * Unit(state);
   for (int i = 0; i <= kAcross; ++i) {
-    const float t = hairs * static_cast<float>(i) / kAcross;
-    const int k = std::min(hairs - 1, static_cast<int>(t));
-    const float f = t - k;
+    // Hair k's gap spans i * hairs / kAcross in k .. k + 1 (the last ends on a ridge).
+    const int at = i * hairs;
+    const int k = std::min(hairs - 1, at / kAcross), j = at - k * kAcross;
     // Between two hair ridges the paint dips; the dip's depth is that gap's.
-    valley_[i] = depth[k] * std::sin(3.14159265f * f);
+    const float valley = j < kAcross ? depth[k] * profile.wave[j] : 0.0f;
+    across_[i] = profile.dome[i] * (1.0f - 0.7f * bristles_ * valley);
   }
-  alongScale_ = 1.0f / std::max(1.5f, length_ / kAlong);
+  alongScale_ = 1.0f / std::max(1.5f, (length > 0.0f ? length : 0.0f) / kAlong);
   ragged_ = bristles_ * 0.22f;
   for (int i = 0; i <= kAlong; ++i) edge_[i] = Unit(state);
-}
-
-float StrokeTexture::Thickness(float s, float v) const {
-  const float along = length_ > 0.0f ? Clamp01(s / length_) : 0.0f;
-  // A loaded brush: thickest where it lands, a little more in its first radius.
-  float load = 1.0f - 0.55f * along;
-  if (s < radius_) load *= 1.0f + 0.15f * (1.0f - std::max(s, 0.0f) / radius_);
-  const float a = Clamp01(std::fabs(v));
-  const float dome = 0.35f + 0.65f * std::sqrt(1.0f - a * a);
-  const float x = Clamp01(0.5f * (v + 1.0f)) * kAcross;
-  const int i = std::min(kAcross - 1, static_cast<int>(x));
-  const float valley = valley_[i] + (valley_[i + 1] - valley_[i]) * (x - i);
-  const float hairs = 1.0f - 0.7f * bristles_ * valley;
-  return std::max(1.0f / 255.0f, std::min(1.0f, 0.87f * load * dome * hairs));
 }

@@ -23,15 +23,28 @@ class StrokeTexture {
     return o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o;
   }
   // 0..1 of the thickest paint (never 0 inside a stroke).
-  float Thickness(float s, float v) const;
+  float Thickness(float s, float v) const {
+    const float along = s * inverseLength_;
+    // A loaded brush: thickest where it lands, a little more in its first radius.
+    float load = 1.0f - 0.55f * (along < 0.0f ? 0.0f : along > 1.0f ? 1.0f : along);
+    if (s < radius_) load *= 1.0f + 0.15f * (1.0f - (s > 0.0f ? s : 0.0f) * inverseRadius_);
+    float x = 0.5f * (v + 1.0f) * kAcross;
+    x = x < 0.0f ? 0.0f : x > kAcross ? static_cast<float>(kAcross) : x;
+    const int i = x < kAcross ? static_cast<int>(x) : kAcross - 1;
+    const float across = across_[i] + (across_[i + 1] - across_[i]) * (x - i);
+    const float t = load * across;
+    return t < 1.0f / 255.0f ? 1.0f / 255.0f : t > 1.0f ? 1.0f : t;
+  }
 
  private:
   static constexpr int kAcross = 64, kAlong = 32;
-  float radius_ = 1, length_ = 0, bristles_ = 0;
+  float radius_ = 1, bristles_ = 0;
+  float inverseRadius_ = 1, inverseLength_ = 0;
   float alongScale_ = 1;  // s to the edge table's index
   float ragged_ = 0;
-  float valley_[kAcross + 1] = {};  // 0 on a ridge, up to 1 between hairs
-  float edge_[kAlong + 1] = {};     // how far in the edge wanders at points along s, 0..1
+  // The height across the stroke at v = -1 .. 1: a dome, dipping between the hairs.
+  float across_[kAcross + 1] = {};
+  float edge_[kAlong + 1] = {};  // how far in the edge wanders at points along s, 0..1
 };
 
 // A small hash for seeds: the same bits give the same number everywhere.

@@ -13,6 +13,7 @@ APP_PID=""
 APP_STATUS=""
 FAILED=0
 STATUS_H=22  # the status line under the views, at the default font size
+SCREEN_W=1600 SCREEN_H=1200
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 
@@ -54,7 +55,7 @@ setup_scratch() {
 start_x() {
   local fdfile="$SCRATCH/display.txt"
   : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fdfile" 2>"$SCRATCH/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$fdfile" 2>"$SCRATCH/xvfb.log" &
   XVFB_PID=$!
   poll 20 test -s "$fdfile" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
@@ -132,15 +133,11 @@ wait_new_toplevel() {
 is_gone() { ! toplevels | grep -qx "$1"; }
 
 # keys WINDOW KEY...: the pointer goes over the window (no window manager: keyboard
-# input follows the pointer), then the keys go to it. The pointer rests in the bottom
-# right corner, on the status line: a menu opened from the keyboard follows a pointer
-# over the menu bar to the title under it as soon as the pop-up maps, and a pointer over
-# a view would mark the source view.
+# input follows the pointer), then the keys go to it.
 keys() {
-  local w=$1 X Y WIDTH HEIGHT WINDOW SCREEN
+  local w=$1
   shift
-  eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-  xdotool mousemove --window "$w" $((WIDTH - 6)) $((HEIGHT - 4)) 2>/dev/null
+  xdotool mousemove --window "$w" 20 12 2>/dev/null
   xdotool key --window "$w" "$@" 2>/dev/null
 }
 
@@ -152,11 +149,20 @@ menu() {
   local before title=$1
   shift
   before=$(toplevels)
-  keys "$MAIN" "alt+$title"
+  # The pointer rests on the menu bar past its titles: a menu opened from the keyboard
+  # follows a pointer over a title to that title as soon as its pop-up maps.
+  rest_past_titles "$MAIN"
+  xdotool key --window "$MAIN" "alt+$title" 2>/dev/null
   wait_new_toplevel "$before" 5 || fail "the menu for Alt+$title did not open"
   xdotool key "$@" 2>/dev/null
   # A sanitizer build on a busy machine can be slow to take the keys.
   poll 10 no_menu_open || fail "the menu for Alt+$title did not close after '$*'"
+}
+
+rest_past_titles() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+  xdotool mousemove --window "$1" $(( (WIDTH < SCREEN_W - X ? WIDTH : SCREEN_W - X) - 6 )) 12 2>/dev/null
 }
 
 # Menu pop-ups are the top-level windows with neither a name nor a class.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/ParallelRows.h"
 #include "brushes/AutoPaint.h"
 #include "brushes/BrushSettings.h"
 #include "brushes/BrushTable.h"
@@ -40,7 +41,13 @@ void Painter::Relight() {
     r = {std::max(0, r.x0 - 1), std::max(0, r.y0 - 1), std::min(w, r.x1 + 1), std::min(h, r.y1 + 1)};
   }
   if (r.Empty()) return;
-  LightRect(canvas_.pixels(), canvas_.heights(), w, h, light_, r.x0, r.y0, r.x1, r.y1, lit_.data());
+  // A dab's few rows stay on this thread; a run's whole picture is split among threads.
+  const uint8_t* unlit = canvas_.pixels();
+  const uint16_t* heights = canvas_.heights();
+  ParallelRows(
+      r.y1 - r.y0,
+      [&](int begin, int end) { LightRect(unlit, heights, w, h, light_, r.x0, r.y0 + begin, r.x1, r.y0 + end, lit_.data()); },
+      32);
   toShow_.Add(r);
 }
 

@@ -18,5 +18,6 @@ void DotBrush::BrushMove(PaintSurface& s, int sx, int sy, int tx, int ty) {
   if (!DocumentReady(GetDocument())) return;
   SetColor(s, sx, sy);
   const float z = settings().autoPainting ? RandomUnit() : 0.0f;
+  s.SetLook(settings().DabLook(z));
   s.Point(static_cast<float>(tx), static_cast<float>(ty), z);
 }

@@ -31,6 +31,7 @@ void ScatteredPointBrush::BrushMove(PaintSurface& s, int sx, int sy, int tx, int
       if (jitter) size = b.JitterSize(size);
       z = RandomUnit();
     }
+    s.SetLook(b.DabLook(z));
     s.Point(static_cast<float>(tx + ox), static_cast<float>(ty + oy), z);
   }
 }

@@ -1,5 +1,6 @@
 #include "brushes/SegmentBrush.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -103,6 +104,7 @@ void SegmentBrush::DrawSegment(PaintSurface& s, int sx, int sy, int tx, int ty, 
   SetColor(s, sx, sy);
   const float z1 = b.autoPainting ? RandomUnit() : 0.0f;
   const float z2 = b.autoPainting ? RandomUnit() : 0.0f;
+  s.SetLook(b.DabLook(std::max(z1, z2)));
   s.Line(static_cast<float>(RoundCoord(x1)), static_cast<float>(RoundCoord(y1)), z1,
          static_cast<float>(RoundCoord(x2)), static_cast<float>(RoundCoord(y2)), z2);
 }

@@ -269,7 +269,29 @@ template <bool kOpaque, bool kDepth, bool kConstDepth>
 void ScanWith(const RasterTarget& t, const RasterPrimitive& p) {
   Scan(t, p, SpanFill<kOpaque, kDepth, kConstDepth>(t, p));
 }
+
+// The height of a polygon just filled, where its colour landed: every covered pixel, or
+// with the depth test those now holding the polygon's depth.
+struct SpanHeight {
+  const RasterTarget& t;
+  const RasterPrimitive& p;
+  uint16_t value;
+  void operator()(int row, int x0, int x1) const {
+    const size_t at = static_cast<size_t>(row) * t.width;
+    const bool tested = p.depthTest && t.depth;
+    const double yc = row + 0.5;
+    for (int x = x0; x < x1; ++x) {
+      if (tested && t.depth[at + x] != QuantizeDepth(p.depth.d0 + p.depth.dx * (x + 0.5) + p.depth.dy * yc)) continue;
+      t.heights[at + x] = value;
+    }
+  }
+};
 }  // namespace
+
+void FillPolygonHeight(const RasterTarget& t, const RasterPrimitive& p, uint16_t value) {
+  if (!t.heights || p.count < 3) return;
+  Scan(t, p, SpanHeight{t, p, value});
+}
 
 uint32_t QuantizeDepth(double d) {
   if (!(d > 0.0)) return 0;

@@ -55,3 +55,5 @@ inline double SnapCoordinate(double v) {
 
 // Fills a prepared polygon into the target's band.
 void FillPolygon(const RasterTarget& target, const RasterPrimitive& p);
+// After FillPolygon: `value` into the target's heights where the polygon's colour landed.
+void FillPolygonHeight(const RasterTarget& target, const RasterPrimitive& p, uint16_t value);

@@ -6,9 +6,12 @@
 
 #include "canvas/PrimitiveSetup.h"
 #include "canvas/SurfaceFill.h"
+#include "relief/HeightField.h"
 
 namespace {
 enum RunFlags : uint8_t { kDepthTest = 1, kDisc = 2, kThroughCentre = 4 };
+// A slab's thickness at full relief: a stroke's dome at its crown.
+constexpr float kSlabThickness = 0.87f * 255.0f;
 
 // Whether two float arrays hold the same bits. Written out, not memcmp: a stroke's rim
 // is compared with every one of its discs', and the call cost more than the compare.
@@ -55,6 +58,15 @@ void Scene::NoteRows(float low, float high) {
   rowHigh_ = std::max(rowHigh_, high);
 }
 
+uint32_t Scene::LookIndex(const PaintLook& l) {
+  if (l.Flat()) return 0;
+  const PaintLook* last = looks_.empty() ? nullptr : &looks_.back();
+  if (!last || last->softEdges != l.softEdges || last->relief != l.relief || last->level != l.level ||
+      last->bristles != l.bristles)
+    looks_.push_back(l);
+  return static_cast<uint32_t>(looks_.size());
+}
+
 void Scene::AddPolygon(const double xy[8], const DepthPlane& depth, const Paint& paint) {
   Run run;
   run.first = static_cast<uint32_t>(vertices_.size() / 2);
@@ -62,6 +74,8 @@ void Scene::AddPolygon(const double xy[8], const DepthPlane& depth, const Paint&
   run.depth = depth;
   std::copy(paint.rgba, paint.rgba + 4, run.rgba);
   run.flags = paint.depthTest ? kDepthTest : 0;
+  // A point or a line keeps its hard edge; with relief it stands as a slab of paint.
+  if (paint.look.relief > 0.0f) run.look = LookIndex(paint.look);
   const size_t at = vertices_.size();
   vertices_.insert(vertices_.end(), xy, xy + 8);
   RasterPrimitive p;
@@ -106,15 +120,7 @@ Scene::Run* Scene::DiscRun(float z, const float* rimXY, const RimShape& shape, c
 
   const bool closed = shape.closed;
   const uint8_t flags = kDisc | (closed ? 0 : kThroughCentre) | (paint.depthTest ? kDepthTest : 0);
-  uint32_t look = 0;
-  if (!paint.look.Flat()) {
-    const PaintLook& l = paint.look;
-    const PaintLook* last = looks_.empty() ? nullptr : &looks_.back();
-    if (!last || last->softEdges != l.softEdges || last->relief != l.relief || last->level != l.level ||
-        last->bristles != l.bristles)
-      looks_.push_back(l);
-    look = static_cast<uint32_t>(looks_.size());
-  }
+  const uint32_t look = LookIndex(paint.look);
   Run* run = runs_.empty() ? nullptr : &runs_.back();
   if (!run || run->flags != flags || run->rimFirst != rim.first || run->rimCount != rim.count || run->look != look ||
       std::memcmp(&run->z, &z, sizeof z) != 0 || std::memcmp(run->rgba, paint.rgba, 4) != 0) {
@@ -205,6 +211,11 @@ void Scene::Fill(const RasterTarget& target, PixelRect* area) const {
       p.xy = vertices_.data() + 2 * static_cast<size_t>(run.first);
       p.count = static_cast<int>(run.count);
       fill(p);
+      if (run.look && target.heights) {
+        const PaintLook& look = looks_[run.look - 1];
+        const int thick = static_cast<int>(std::min(1.0f, look.relief) * kSlabThickness + 0.5f);
+        FillPolygonHeight(target, p, PackHeight(std::min(255, std::max(0, look.level)), std::max(1, thick)));
+      }
       continue;
     }
     // Float sums and the snapping keep order, so the extreme offsets give the extreme

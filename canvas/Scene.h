@@ -26,7 +26,7 @@ class Scene {
   struct Paint {
     uint8_t rgba[4] = {0, 0, 0, 255};
     bool depthTest = false;
-    PaintLook look;  // discs only: flat, or filled by SurfaceFill.h
+    PaintLook look;  // discs: flat, or filled by SurfaceFill.h; points and lines: a slab
   };
 
   // A rim as the surface gave it: `vertices` offsets, closed (the polygon) or open (closed
@@ -80,7 +80,7 @@ class Scene {
     double ymin = 0, ymax = 0;
     uint8_t rgba[4] = {0, 0, 0, 255};
     uint8_t flags = 0;  // kDepthTest | kDisc | kThroughCentre
-    uint32_t look = 0;  // discs: 1 + their look's place in looks_; 0 flat
+    uint32_t look = 0;  // 1 + the look's place in looks_; 0 flat
   };
   // The rim last added, so the discs of one stroke share it.
   struct Rim {
@@ -94,6 +94,8 @@ class Scene {
   // differs); null when such discs cover nothing.
   Run* DiscRun(float z, const float* rimXY, const RimShape& shape, const Paint& paint);
   void NoteRows(float low, float high);
+  // 1 + the look's place in looks_ (a new entry when it differs from the last); 0 flat.
+  uint32_t LookIndex(const PaintLook& look);
   // A disc run with a look, into the target's band, growing the bounds filled.
   void FillLooked(const Run& run, const RasterTarget& target, double& xmin, double& ymin, double& xmax,
                   double& ymax) const;

@@ -38,7 +38,8 @@ class PaintSurface {
   virtual void Discs(const float* centresXY, int count, float z, const float* rimXY, int rimCount) {
     for (int i = 0; i < count; ++i) Disc(centresXY[2 * i], centresXY[2 * i + 1], z, rimXY, rimCount);
   }
-  // The look of the discs drawn from now on (a stroke's discs share one).
+  // The look of what is drawn from now on (a stroke's discs share one). Discs take all of
+  // it; points and lines keep their hard edges and, with relief, lay a slab of paint.
   virtual void SetLook(const PaintLook& look) { (void)look; }
   // Makes everything drawn so far reach the pixels (batched surfaces send their batch).
   virtual void Flush() {}

@@ -347,4 +347,38 @@ TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBack
   EXPECT_EQ(doc.painting, before);
 }
 
+TEST(ReliefPainter, PointsAndLinesWithReliefLayASlabWhereTheirColourLands) {
+  for (const BrushKind kind : {BrushKind::Points, BrushKind::Lines, BrushKind::ScatteredPoints}) {
+    PaintDocument doc;
+    BrushSettings brush;
+    ASSERT_EQ(doc.SetSourceImage(ShapesPicture(96, 72), brush.edgeThreshold), 1);
+    Painter painter(doc);
+    std::string error;
+    ASSERT_TRUE(painter.PictureChanged(&error)) << error;
+    BrushTable brushes(doc, brush);
+    brushes.Select(kind);
+    brush.size = 10;
+    brush.relief = 0.8f;
+    painter.Stroke(Painter::StrokePhase::kBegin, brushes, 30, 30);
+    painter.Stroke(Painter::StrokePhase::kMove, brushes, 50, 34);
+    painter.Stroke(Painter::StrokePhase::kEnd, brushes, 50, 34);
+    const uint16_t* heights = painter.canvas().heights();
+    ASSERT_NE(heights, nullptr) << static_cast<int>(kind);
+    const uint8_t* unlit = painter.canvas().pixels();
+    int painted = 0, raised = 0, rim = 0;
+    for (int i = 0; i < 96 * 72; ++i) {
+      const bool paint = unlit[3 * i] || unlit[3 * i + 1] || unlit[3 * i + 2];
+      painted += paint;
+      raised += ThicknessOf(heights[i]) > 0;
+      EXPECT_EQ(paint, ThicknessOf(heights[i]) > 0) << static_cast<int>(kind) << " pixel " << i;
+      rim += !std::equal(unlit + 3 * i, unlit + 3 * i + 3, doc.painting.begin() + 3 * i);
+    }
+    EXPECT_GT(painted, 5) << static_cast<int>(kind);
+    EXPECT_EQ(raised, painted);
+    // Lit, the slab's rim catches the light or falls into shade; its flat top does not.
+    EXPECT_GT(rim, 0) << static_cast<int>(kind);
+    EXPECT_LT(rim, painted) << static_cast<int>(kind);
+  }
+}
+
 }  // namespace

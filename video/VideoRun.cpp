@@ -10,6 +10,7 @@
 #include "document/PaintDocument.h"
 #include "formats/PictureFile.h"
 #include "paint/Random.h"
+#include "paintly/PaintlySettings.h"
 #include "painter/Painter.h"
 #include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
@@ -20,6 +21,12 @@ uint32_t FrameSeed(uint32_t seed, long t) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return static_cast<uint32_t>(z ^ (z >> 31));
+}
+
+void VideoPainting::Light() {
+  if (heights.empty()) return;
+  if (lit.width != colour.width || lit.height != colour.height) lit = RgbImage(colour.width, colour.height);
+  LightPicture(colour.pixels.data(), heights.data(), colour.width, colour.height, light, lit.pixels.data());
 }
 
 namespace {
@@ -46,7 +53,7 @@ bool StartsAtZero(const std::string& out) {
 
 FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
                            const RunCallback& progress) {
-  return [&painter, &params, edgeThreshold, progress](const RgbImage& source, RgbImage& painting,
+  return [&painter, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
                                                       const FramePlan& plan, uint32_t seed, std::string* reason) {
     PaintDocument& doc = painter.document();
     if (!doc.SetSourceImage(source, edgeThreshold, false)) {
@@ -60,11 +67,24 @@ FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float 
     if (plan.full) {
       done = painter.Paintly(params, progress);
     } else {
-      doc.painting.swap(painting.pixels);
-      done = painter.PaintlyOver(params, plan.changed, progress);
+      doc.painting.swap(painting.colour.pixels);
+      done = painter.PaintlyOver(params, plan.changed, painting.heights.empty() ? nullptr : painting.heights.data(),
+                                 progress);
     }
-    if (painting.width != doc.width || painting.height != doc.height) painting = RgbImage(doc.width, doc.height);
-    painting.pixels.swap(doc.painting);
+    RgbImage& colour = painting.colour;
+    if (colour.width != doc.width || colour.height != doc.height) colour = RgbImage(doc.width, doc.height);
+    Canvas& canvas = painter.canvas();
+    const uint16_t* heights = canvas.heights();
+    // A full run leaves the document's painting lit: the unlit colour is the canvas's.
+    if (heights && plan.full)
+      canvas.ReadBack(colour.pixels.data());
+    else
+      colour.pixels.swap(doc.painting);
+    if (heights)
+      painting.heights.assign(heights, heights + static_cast<size_t>(doc.width) * doc.height);
+    else
+      painting.heights.clear();
+    painting.light = LightOf(params, true);
     if (!done) *reason = "stopped";
     return done;
   };
@@ -108,7 +128,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
 
   FrameChain chain(job.chain);
   VideoFrame frame;
-  RgbImage painting;
+  VideoPainting painting;
   FramePlan plan;
   VideoProgress state;
   state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
@@ -135,16 +155,18 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
       audioFrom = frame.seconds;  // the audio before belongs to the segments before
       writer.KeepAudioBetween(audioFrom, 1e300);
     }
-    chain.Prepare(frame.image, t, painting, plan);
+    chain.Prepare(frame.image, t, painting.colour, plan, &painting.heights);
     if (!paint(frame.image, painting, plan, FrameSeed(job.seed, t), &reason))
       return Fail(message, reason.empty() ? "stopped" : reason);
-    chain.Painted(painting);
+    chain.Painted(painting.colour, &painting.heights);
+    painting.Light();
+    const RgbImage& shown = painting.Shown();
     if (written(t)) ++framesWritten;
-    if (written(t) && !job.out.empty() && !writer.Write(painting, frame.pts, &reason))
+    if (written(t) && !job.out.empty() && !writer.Write(shown, frame.pts, &reason))
       return Fail(message, "cannot write " + job.out + ": " + reason);
     if (written(t) && !job.framesDir.empty()) {
       const std::string file = FrameFile(job.framesDir, t);
-      if (!WritePictureFile(file, painting.width, painting.height, painting.pixels.data(), &reason))
+      if (!WritePictureFile(file, shown.width, shown.height, shown.pixels.data(), &reason))
         return Fail(message, reason);
     }
     state.framesDone = t + 1 - paintFrom;
@@ -157,7 +179,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.why = plan.why;
     state.changedShare = plan.changedShare;
     state.source = &frame.image;
-    state.painting = &painting;
+    state.painting = &shown;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
   if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));

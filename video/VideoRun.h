@@ -14,6 +14,7 @@
 
 #include "formats/RgbImage.h"
 #include "paint/RunProgress.h"
+#include "relief/Lighting.h"
 #include "video/FrameChain.h"
 #include "video/VideoReader.h"
 
@@ -32,6 +33,21 @@ struct VideoJob {
   long warmup = 12;
 };
 
+// A video's painting as it passes from frame to frame: the paint's unlit colour, its
+// heights (relief/HeightField.h, one a pixel, RgbImage rows; empty while the paint is
+// flat) and the light it is shown in. Each frame is lit whole after it is painted, so
+// every frame is seen in the same light.
+struct VideoPainting {
+  RgbImage colour;
+  std::vector<uint16_t> heights;
+  LightSettings light;
+  RgbImage lit;
+  // Makes `lit` from the rest (nothing while flat).
+  void Light();
+  // What is shown and written: lit, or the colour itself while flat.
+  const RgbImage& Shown() const { return heights.empty() ? colour : lit; }
+};
+
 struct VideoProgress {
   long framesDone = 0;
   long frames = 0;          // what the input announces; 0 when unknown
@@ -41,14 +57,15 @@ struct VideoProgress {
   bool full = false;        // the last frame was a full repaint
   std::string why;          // and why
   double changedShare = 0;  // of the last frame's pixels
-  const RgbImage* source = nullptr;    // the last frame and its painting
+  const RgbImage* source = nullptr;    // the last frame and its painting, as shown
   const RgbImage* painting = nullptr;
 };
 
 // Paints `painting` for `source`: from white when plan.full, else over `painting` as it
-// comes, where plan.changed allows. The random generator is to be seeded with `seed` just
-// before. False stops the run with `reason`.
-using FramePainter = std::function<bool(const RgbImage& source, RgbImage& painting, const FramePlan& plan,
+// comes (colour and heights), where plan.changed allows; leaves the unlit colour, the
+// heights and the light, and the run lights it. The random generator is to be seeded with
+// `seed` just before. False stops the run with `reason`.
+using FramePainter = std::function<bool(const RgbImage& source, VideoPainting& painting, const FramePlan& plan,
                                         uint32_t seed, std::string* reason)>;
 
 // Frame t's seed: a mix of the run's seed and t (not seed + t, so runs with nearby seeds

@@ -76,7 +76,7 @@ void PaintView::PerformVideo() {
     return stop();
   };
   const FramePainter frameOf = PainterFrames(runPainter, paintlyParams_, videoEdgeThreshold_, strokes);
-  const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
+  const FramePainter paint = [&](const RgbImage& source, VideoPainting& painting, const FramePlan& plan, uint32_t seed,
                                  std::string* reason) {
     if (frameOf(source, painting, plan, seed, reason)) return true;
     if (!quiet.alert.empty()) *reason += ": " + quiet.alert;

@@ -79,7 +79,7 @@ bool PaintVideoFile(const BatchRun& run, const volatile std::sig_atomic_t* stop,
   const auto interrupted = [stop] { return stop && *stop != 0; };
   const RunCallback stopWhenAsked = [&interrupted](const RunProgress&) { return interrupted(); };
   const FramePainter frames = PainterFrames(painter, paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
-  const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
+  const FramePainter paint = [&](const RgbImage& source, VideoPainting& painting, const FramePlan& plan, uint32_t seed,
                                  std::string* reason) {
     if (frames(source, painting, plan, seed, reason)) return true;
     if (!host.alert.empty()) *reason += ": " + host.alert;

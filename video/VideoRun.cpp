@@ -90,6 +90,36 @@ FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float 
   };
 }
 
+struct VideoPainter::Parts : DocumentHost {
+  std::string alert;
+  PaintDocument document;
+  Painter painter;
+  Parts() : painter(document, Lean()) { document.SetHost(this); }
+  // The run's document only ever alerts about a frame it cannot take: kept as the reason.
+  void Alert(const std::string& message) override { alert = message; }
+  static PainterOptions Lean() {
+    PainterOptions options;
+    options.keepUndo = false;
+    options.keepStrokes = false;
+    return options;
+  }
+};
+
+VideoPainter::VideoPainter(int threads) : parts_(std::make_unique<Parts>()) { parts_->painter.SetThreads(threads); }
+
+VideoPainter::~VideoPainter() = default;
+
+FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress) {
+  Parts* parts = parts_.get();
+  return [parts, frames = PainterFrames(parts->painter, params, edgeThreshold, progress)](
+             const RgbImage& source, VideoPainting& painting, const FramePlan& plan, uint32_t seed,
+             std::string* reason) {
+    if (frames(source, painting, plan, seed, reason)) return true;
+    if (!parts->alert.empty()) *reason += ": " + parts->alert;
+    return false;
+  };
+}
+
 bool PaintVideo(const VideoJob& job, const FramePainter& paint,
                 const std::function<bool(const VideoProgress&)>& progress, std::vector<std::string>* notes,
                 std::string* message) {

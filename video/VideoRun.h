@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,23 @@ struct PaintlyParams;
 // painter's document must outlive the returned function, and so must `params`.
 FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
                            const RunCallback& progress);
+
+// A painter of its own for a video run, apart from any document a user sees: no undo
+// steps, no stroke records, `threads` filling its canvas. Frames() is PainterFrames over
+// it, a frame it cannot take failing with its document's alert in the reason.
+class VideoPainter {
+ public:
+  explicit VideoPainter(int threads);
+  ~VideoPainter();
+  VideoPainter(const VideoPainter&) = delete;
+  VideoPainter& operator=(const VideoPainter&) = delete;
+  // The returned function must not outlive this painter nor `params`.
+  FramePainter Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 bool PaintVideo(const VideoJob& job, const FramePainter& paint,
                 const std::function<bool(const VideoProgress&)>& progress, std::vector<std::string>* notes,

@@ -7,11 +7,9 @@
 #include <filesystem>
 
 #include "analysis/ParallelRows.h"
-#include "document/PaintDocument.h"
 #include "formats/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStyle.h"
-#include "painter/Painter.h"
 #include "tests/common/VideoClips.h"
 #include "video/VideoRun.h"
 
@@ -28,10 +26,6 @@ struct PaintedRun {
   std::string message;
 };
 
-struct Quiet : DocumentHost {
-  void Alert(const std::string&) override {}
-};
-
 PaintlyParams Style(PaintlyStyle style) {
   PaintlyParams params;
   ApplyStyle(params, style);
@@ -41,14 +35,7 @@ PaintlyParams Style(PaintlyStyle style) {
 
 PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain, uint32_t seed = 1, int threads = 0,
                        const PaintlyParams& params = Style(PaintlyStyle::Velmorant)) {
-  Quiet host;
-  PaintDocument doc;
-  doc.SetHost(&host);
-  PainterOptions options;
-  options.keepUndo = false;
-  options.keepStrokes = false;
-  Painter painter(doc, options);
-  painter.SetThreads(threads);
+  VideoPainter painter(threads);
   SetParallelThreads(threads);
   VideoJob job;
   job.in = input;
@@ -63,7 +50,7 @@ PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain
     run.changed.push_back(p.changedShare);
     return false;
   };
-  run.ok = PaintVideo(job, PainterFrames(painter, params, 0.5f, nullptr), progress, nullptr, &run.message);
+  run.ok = PaintVideo(job, painter.Frames(params, 0.5f, nullptr), progress, nullptr, &run.message);
   SetParallelThreads(0);
   return run;
 }

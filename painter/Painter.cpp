@@ -21,7 +21,7 @@ void Painter::SetLight(const LightSettings& light) {
   if (!strokeOpen_ && Ready()) Settle();
 }
 
-bool Painter::Lit() { return light_.on && canvas_.valid() && canvas_.heights(); }
+bool Painter::Lit() { return options_.light && light_.on && canvas_.valid() && canvas_.heights(); }
 
 void Painter::Relight() {
   PixelRect r = canvas_.TakeChanged();

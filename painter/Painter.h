@@ -32,6 +32,7 @@ struct PaintlyParams;
 struct PainterOptions {
   bool keepUndo = true;      // record each command as an undo step
   bool keepStrokes = true;   // keep the last Paintly run's strokes (for an SVG save)
+  bool light = true;         // off: the painting stays unlit (a video lights its frames itself)
 };
 
 class Painter {

@@ -51,45 +51,6 @@ bool StartsAtZero(const std::string& out) {
 
 }  // namespace
 
-FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
-                           const RunCallback& progress) {
-  return [&painter, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
-                                                      const FramePlan& plan, uint32_t seed, std::string* reason) {
-    PaintDocument& doc = painter.document();
-    if (!doc.SetSourceImage(source, edgeThreshold, false)) {
-      *reason = "a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
-                " cannot be painted";
-      return false;
-    }
-    if (!painter.Ready() && !painter.PictureChanged(reason)) return false;
-    SeedRandom(seed);
-    bool done;
-    if (plan.full) {
-      done = painter.Paintly(params, progress);
-    } else {
-      doc.painting.swap(painting.colour.pixels);
-      done = painter.PaintlyOver(params, plan.changed, painting.heights.empty() ? nullptr : painting.heights.data(),
-                                 progress);
-    }
-    RgbImage& colour = painting.colour;
-    if (colour.width != doc.width || colour.height != doc.height) colour = RgbImage(doc.width, doc.height);
-    Canvas& canvas = painter.canvas();
-    const uint16_t* heights = canvas.heights();
-    // A full run leaves the document's painting lit: the unlit colour is the canvas's.
-    if (heights && plan.full)
-      canvas.ReadBack(colour.pixels.data());
-    else
-      colour.pixels.swap(doc.painting);
-    if (heights)
-      painting.heights.assign(heights, heights + static_cast<size_t>(doc.width) * doc.height);
-    else
-      painting.heights.clear();
-    painting.light = LightOf(params, true);
-    if (!done) *reason = "stopped";
-    return done;
-  };
-}
-
 struct VideoPainter::Parts : DocumentHost {
   std::string alert;
   PaintDocument document;
@@ -101,6 +62,7 @@ struct VideoPainter::Parts : DocumentHost {
     PainterOptions options;
     options.keepUndo = false;
     options.keepStrokes = false;
+    options.light = false;
     return options;
   }
 };
@@ -111,12 +73,40 @@ VideoPainter::~VideoPainter() = default;
 
 FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress) {
   Parts* parts = parts_.get();
-  return [parts, frames = PainterFrames(parts->painter, params, edgeThreshold, progress)](
-             const RgbImage& source, VideoPainting& painting, const FramePlan& plan, uint32_t seed,
-             std::string* reason) {
-    if (frames(source, painting, plan, seed, reason)) return true;
-    if (!parts->alert.empty()) *reason += ": " + parts->alert;
-    return false;
+  return [parts, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
+                                                   const FramePlan& plan, uint32_t seed, std::string* reason) {
+    Painter& painter = parts->painter;
+    PaintDocument& doc = parts->document;
+    const auto fail = [&](std::string why) {
+      *reason = std::move(why);
+      if (!parts->alert.empty()) *reason += ": " + parts->alert;
+      return false;
+    };
+    if (!doc.SetSourceImage(source, edgeThreshold, false))
+      return fail("a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
+                  " cannot be painted");
+    std::string error;
+    if (!painter.Ready() && !painter.PictureChanged(&error)) return fail(error);
+    SeedRandom(seed);
+    bool done;
+    if (plan.full) {
+      done = painter.Paintly(params, progress);
+    } else {
+      doc.painting.swap(painting.colour.pixels);
+      done = painter.PaintlyOver(params, plan.changed, painting.heights.empty() ? nullptr : painting.heights.data(),
+                                 progress);
+    }
+    // The painter lights nothing: the document's painting is the unlit colour.
+    RgbImage& colour = painting.colour;
+    if (colour.width != doc.width || colour.height != doc.height) colour = RgbImage(doc.width, doc.height);
+    colour.pixels.swap(doc.painting);
+    if (const uint16_t* heights = painter.canvas().heights())
+      painting.heights.assign(heights, heights + static_cast<size_t>(doc.width) * doc.height);
+    else
+      painting.heights.clear();
+    painting.light = LightOf(params, true);
+    if (!done) return fail("stopped");
+    return true;
   };
 }
 

@@ -73,19 +73,14 @@ using FramePainter = std::function<bool(const RgbImage& source, VideoPainting& p
 // do not share frames).
 uint32_t FrameSeed(uint32_t seed, long t);
 
-class Painter;
 struct PaintlyParams;
 
-// The FramePainter of the one painter: each frame becomes its document's source (edges at
+// The one painter, of its own for a video run, apart from any document a user sees: no
+// undo steps, no stroke records, no light (the run lights each frame), `threads` filling
+// its canvas. Frames() paints a frame: it becomes the document's source (edges at
 // edgeThreshold), then a Paintly run from white or a paint over (Painter::PaintlyOver),
-// seeded as asked. `progress` hears of every stroke; asking to stop ends the run. The
-// painter's document must outlive the returned function, and so must `params`.
-FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
-                           const RunCallback& progress);
-
-// A painter of its own for a video run, apart from any document a user sees: no undo
-// steps, no stroke records, `threads` filling its canvas. Frames() is PainterFrames over
-// it, a frame it cannot take failing with its document's alert in the reason.
+// seeded as asked; `progress` hears of every stroke, and asking to stop ends the run. A
+// frame it cannot take fails with its document's alert in the reason.
 class VideoPainter {
  public:
   explicit VideoPainter(int threads);

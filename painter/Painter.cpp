@@ -22,7 +22,7 @@ void Painter::SetLight(const LightSettings& light) {
   if (!strokeOpen_ && Ready()) Settle();
 }
 
-bool Painter::Lit() { return light_.on && canvas_.valid() && canvas_.heights(); }
+bool Painter::Lit() { return options_.light && light_.on && canvas_.valid() && canvas_.heights(); }
 
 void Painter::Relight() {
   PixelRect r = canvas_.TakeChanged();
@@ -168,10 +168,13 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
   return ran && !engine_.Stopped();
 }
 
-bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress) {
+bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint16_t* heights,
+                          const RunCallback& progress) {
   if (!Ready() || strokeOpen_) return false;
   DropStrokes();
   engine_.strokeDrawn = nullptr;
+  canvas_.UploadHeights(heights);
+  litStale_ = true;
   const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
   ++revision_;
   return ran && !engine_.Stopped();

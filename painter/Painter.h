@@ -32,6 +32,7 @@ struct PaintlyParams;
 struct PainterOptions {
   bool keepUndo = true;      // record each command as an undo step
   bool keepStrokes = true;   // keep the last Paintly run's strokes (for an SVG save)
+  bool light = true;         // off: the painting stays unlit (a video lights its frames itself)
 };
 
 class Painter {
@@ -73,9 +74,12 @@ class Painter {
   // when stopped or the run could not start. What was painted stays either way.
   bool Paintly(const PaintlyParams& params, const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // Paintly painting over the document's painting as it is (a video's next frame, see
-  // PaintlyEngine::RunOver): strokes only in cells with a `changed` pixel (null: any).
-  // Not an undo step, and no stroke records.
-  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress = nullptr);
+  // PaintlyEngine::RunOver), taken as unlit colour standing on `heights` (the picture's
+  // size; null: flat): strokes only in cells with a `changed` pixel (null: any). The
+  // painting is left unlit, its heights in canvas().heights(): a video lights each frame
+  // once it is whole. Not an undo step, and no stroke records.
+  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint16_t* heights = nullptr,
+                   const RunCallback& progress = nullptr);
   bool PaintlyStopped() const { return engine_.Stopped(); }
   // The painting becomes `rgb` (the picture's size, RgbImage layout), painted elsewhere
   // (a video's last frame): one undo step, and the stroke records go.

@@ -96,10 +96,10 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
     return true;
   }
   canvas.Upload(doc.painting.data());
-  if (p.relief > 0.0f)
-    canvas.ClearHeights();
-  else
+  if (!(p.relief > 0.0f))
     canvas.DropHeights();
+  else if (!over || !canvas.heights())
+    canvas.ClearHeights();  // painting over, the paint below keeps its relief
   canvas.SetLook(PaintLook());  // a brush's look must not reach the strokes
   canvas.SetDepthTest(true);
   std::vector<uint8_t> blackEdges;

@@ -57,7 +57,8 @@ class PaintlyEngine {
   // Paint over: as Run, but the painting is not whitened: the layers paint over
   // doc.painting as it is (a video's previous frame). When `changed` is given (one byte a
   // pixel, RgbImage rows, non-zero: the source changed there), a cell with no changed
-  // pixel gets no stroke, whatever its error.
+  // pixel gets no stroke, whatever its error. With relief the strokes stand on the
+  // canvas's heights as they are (flat when it has none).
   bool RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
                const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // The layers Run paints with these parameters (radii from r0 while at least 0.75).

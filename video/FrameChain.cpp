@@ -57,9 +57,11 @@ FrameChain::FrameChain(const FrameChainSettings& settings) : settings_(settings)
   if (settings_.flow && !settings_.independent) flow_ = std::make_unique<OpticalFlow>(FlowQuality::kFast);
 }
 
-void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan) {
+void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan,
+                         std::vector<uint16_t>* heights) {
   const int w = source.width, h = source.height;
   const size_t n = static_cast<size_t>(w) * h;
+  if (heights && heights->size() != n) heights = nullptr;
   plan = FramePlan();
   Blur3(source, blurred_);
   lastGray_.swap(gray_);
@@ -95,6 +97,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     }
     WarpBackward(painting, backward_, carriedPainting_);
     WarpBackward(madeFrom_, backward_, carried_);
+    if (heights) WarpBackward(*heights, backward_, carriedHeights_);
   }
   changed_.resize(n);
   long count = 0;
@@ -109,11 +112,13 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     if (moving && occluded_[i] && c) {
       uint8_t* p = &painting.pixels[3 * i];
       p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+      if (heights) (*heights)[i] = 0;
     } else if (moving && !occluded_[i]) {
       const int carried = distance(now, &carried_.pixels[3 * i]);
       if (carried < here) {
         std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
         std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+        if (heights) (*heights)[i] = carriedHeights_[i];
         c = carried > level;
       }
     }
@@ -121,16 +126,22 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     count += c;
   }
   start_ = painting;
+  if (heights)
+    startHeights_ = *heights;
+  else
+    startHeights_.clear();
   plan.changed = changed_.data();
   plan.changedShare = n ? static_cast<double>(count) / n : 0.0;
 }
 
-void FrameChain::Painted(RgbImage& painting) {
+void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
   if (full_ || madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
     madeFrom_ = blurred_;
     return;
   }
   const int w = painting.width, h = painting.height;
+  const bool keepHeights = heights && !startHeights_.empty() && heights->size() == startHeights_.size();
+  uint16_t* height = keepHeights ? heights->data() : nullptr;
   // The changed pixels grown by kStrokeSpill (a square), in two passes.
   std::vector<uint8_t>& rows = spill_;
   rows.assign(changed_.size(), 0);
@@ -153,8 +164,12 @@ void FrameChain::Painted(RgbImage& painting) {
       }
       uint8_t* p = painting.at(0, y);
       const uint8_t* s = start_.at(0, y);
+      const size_t row = static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x)
-        if (!near[x]) std::copy_n(s + 3 * x, 3, p + 3 * x);
+        if (!near[x]) {
+          std::copy_n(s + 3 * x, 3, p + 3 * x);
+          if (height) height[row + x] = startHeights_[row + x];
+        }
     }
   });
   const size_t n = changed_.size();

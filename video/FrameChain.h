@@ -43,12 +43,15 @@ class FrameChain {
 
   // Plans frame t (t counts from 0, one call a frame, in order). `painting` holds the
   // previous painting and becomes the start of this one (carried by the flow, whitened
-  // where painted fresh); for a full repaint it is left as it is.
-  void Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan);
+  // where painted fresh); for a full repaint it is left as it is. `heights`, when given
+  // and of the painting's size, are its paint heights (relief/HeightField.h), carried
+  // with it and made flat where it is whitened.
+  void Prepare(const RgbImage& source, long t, RgbImage& painting, FramePlan& plan,
+               std::vector<uint16_t>* heights = nullptr);
   // After frame t is painted: pixels farther than kStrokeSpill from every changed pixel
-  // get back their start (a stroke begun where the source changed may not repaint where
-  // it did not), and the paint now stands for this source where it changed.
-  void Painted(RgbImage& painting);
+  // get back their start, heights too (a stroke begun where the source changed may not
+  // repaint where it did not), and the paint now stands for this source where it changed.
+  void Painted(RgbImage& painting, std::vector<uint16_t>* heights = nullptr);
   static constexpr int kStrokeSpill = 2;
 
  private:
@@ -56,6 +59,7 @@ class FrameChain {
   std::unique_ptr<OpticalFlow> flow_;
   RgbImage blurred_, madeFrom_, carried_, carriedPainting_, start_;
   std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
+  std::vector<uint16_t> carriedHeights_, startHeights_;
   bool full_ = true;
   FlowField backward_, forward_;
 };

@@ -47,6 +47,9 @@ void FlowLuminance(const RgbImage& image, std::vector<uint8_t>& gray);
 // out(x, y) = picture(x + dx, y + dy), bilinear, for `flow` of the frame `out` stands for
 // (to carry frame t-1's painting to frame t, pass the flow of frame t into frame t-1).
 void WarpBackward(const RgbImage& picture, const FlowField& flow, RgbImage& out);
+// The same for paint heights (relief/HeightField.h, one a pixel, of the flow's size): the
+// level and the thickness are blended each on its own, as the colour's channels are.
+void WarpBackward(const std::vector<uint16_t>& heights, const FlowField& flow, std::vector<uint16_t>& out);
 
 // 1 where a backward warp by `backward` (frame t into t-1) cannot be trusted, given
 // `forward` (frame t-1 into t): the two flows do not undo each other, or the pixel's

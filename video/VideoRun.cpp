@@ -10,6 +10,7 @@
 #include "document/PaintDocument.h"
 #include "formats/PictureFile.h"
 #include "paint/Random.h"
+#include "paintly/PaintlySettings.h"
 #include "painter/Painter.h"
 #include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
@@ -20,6 +21,12 @@ uint32_t FrameSeed(uint32_t seed, long t) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return static_cast<uint32_t>(z ^ (z >> 31));
+}
+
+void VideoPainting::Light() {
+  if (heights.empty()) return;
+  if (lit.width != colour.width || lit.height != colour.height) lit = RgbImage(colour.width, colour.height);
+  LightPicture(colour.pixels.data(), heights.data(), colour.width, colour.height, light, lit.pixels.data());
 }
 
 namespace {
@@ -44,29 +51,62 @@ bool StartsAtZero(const std::string& out) {
 
 }  // namespace
 
-FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
-                           const RunCallback& progress) {
-  return [&painter, &params, edgeThreshold, progress](const RgbImage& source, RgbImage& painting,
-                                                      const FramePlan& plan, uint32_t seed, std::string* reason) {
-    PaintDocument& doc = painter.document();
-    if (!doc.SetSourceImage(source, edgeThreshold, false)) {
-      *reason = "a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
-                " cannot be painted";
+struct VideoPainter::Parts : DocumentHost {
+  std::string alert;
+  PaintDocument document;
+  Painter painter;
+  Parts() : painter(document, Lean()) { document.SetHost(this); }
+  // The run's document only ever alerts about a frame it cannot take: kept as the reason.
+  void Alert(const std::string& message) override { alert = message; }
+  static PainterOptions Lean() {
+    PainterOptions options;
+    options.keepUndo = false;
+    options.keepStrokes = false;
+    options.light = false;
+    return options;
+  }
+};
+
+VideoPainter::VideoPainter(int threads) : parts_(std::make_unique<Parts>()) { parts_->painter.SetThreads(threads); }
+
+VideoPainter::~VideoPainter() = default;
+
+FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress) {
+  Parts* parts = parts_.get();
+  return [parts, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
+                                                   const FramePlan& plan, uint32_t seed, std::string* reason) {
+    Painter& painter = parts->painter;
+    PaintDocument& doc = parts->document;
+    const auto fail = [&](std::string why) {
+      *reason = std::move(why);
+      if (!parts->alert.empty()) *reason += ": " + parts->alert;
       return false;
-    }
-    if (!painter.Ready() && !painter.PictureChanged(reason)) return false;
+    };
+    if (!doc.SetSourceImage(source, edgeThreshold, false))
+      return fail("a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
+                  " cannot be painted");
+    std::string error;
+    if (!painter.Ready() && !painter.PictureChanged(&error)) return fail(error);
     SeedRandom(seed);
     bool done;
     if (plan.full) {
       done = painter.Paintly(params, progress);
     } else {
-      doc.painting.swap(painting.pixels);
-      done = painter.PaintlyOver(params, plan.changed, progress);
+      doc.painting.swap(painting.colour.pixels);
+      done = painter.PaintlyOver(params, plan.changed, painting.heights.empty() ? nullptr : painting.heights.data(),
+                                 progress);
     }
-    if (painting.width != doc.width || painting.height != doc.height) painting = RgbImage(doc.width, doc.height);
-    painting.pixels.swap(doc.painting);
-    if (!done) *reason = "stopped";
-    return done;
+    // The painter lights nothing: the document's painting is the unlit colour.
+    RgbImage& colour = painting.colour;
+    if (colour.width != doc.width || colour.height != doc.height) colour = RgbImage(doc.width, doc.height);
+    colour.pixels.swap(doc.painting);
+    if (const uint16_t* heights = painter.canvas().heights())
+      painting.heights.assign(heights, heights + static_cast<size_t>(doc.width) * doc.height);
+    else
+      painting.heights.clear();
+    painting.light = LightOf(params, true);
+    if (!done) return fail("stopped");
+    return true;
   };
 }
 
@@ -108,7 +148,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
 
   FrameChain chain(job.chain);
   VideoFrame frame;
-  RgbImage painting;
+  VideoPainting painting;
   FramePlan plan;
   VideoProgress state;
   state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
@@ -135,16 +175,18 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
       audioFrom = frame.seconds;  // the audio before belongs to the segments before
       writer.KeepAudioBetween(audioFrom, 1e300);
     }
-    chain.Prepare(frame.image, t, painting, plan);
+    chain.Prepare(frame.image, t, painting.colour, plan, &painting.heights);
     if (!paint(frame.image, painting, plan, FrameSeed(job.seed, t), &reason))
       return Fail(message, reason.empty() ? "stopped" : reason);
-    chain.Painted(painting);
+    chain.Painted(painting.colour, &painting.heights);
+    painting.Light();
+    const RgbImage& shown = painting.Shown();
     if (written(t)) ++framesWritten;
-    if (written(t) && !job.out.empty() && !writer.Write(painting, frame.pts, &reason))
+    if (written(t) && !job.out.empty() && !writer.Write(shown, frame.pts, &reason))
       return Fail(message, "cannot write " + job.out + ": " + reason);
     if (written(t) && !job.framesDir.empty()) {
       const std::string file = FrameFile(job.framesDir, t);
-      if (!WritePictureFile(file, painting.width, painting.height, painting.pixels.data(), &reason))
+      if (!WritePictureFile(file, shown.width, shown.height, shown.pixels.data(), &reason))
         return Fail(message, reason);
     }
     state.framesDone = t + 1 - paintFrom;
@@ -157,7 +199,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.why = plan.why;
     state.changedShare = plan.changedShare;
     state.source = &frame.image;
-    state.painting = &painting;
+    state.painting = &shown;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
   if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/RgbImage.h"
 #include "paint/RunProgress.h"
+#include "relief/Lighting.h"
 #include "video/FrameChain.h"
 #include "video/VideoReader.h"
 
@@ -32,6 +34,21 @@ struct VideoJob {
   long warmup = 12;
 };
 
+// A video's painting as it passes from frame to frame: the paint's unlit colour, its
+// heights (relief/HeightField.h, one a pixel, RgbImage rows; empty while the paint is
+// flat) and the light it is shown in. Each frame is lit whole after it is painted, so
+// every frame is seen in the same light.
+struct VideoPainting {
+  RgbImage colour;
+  std::vector<uint16_t> heights;
+  LightSettings light;
+  RgbImage lit;
+  // Makes `lit` from the rest (nothing while flat).
+  void Light();
+  // What is shown and written: lit, or the colour itself while flat.
+  const RgbImage& Shown() const { return heights.empty() ? colour : lit; }
+};
+
 struct VideoProgress {
   long framesDone = 0;
   long frames = 0;          // what the input announces; 0 when unknown
@@ -41,29 +58,42 @@ struct VideoProgress {
   bool full = false;        // the last frame was a full repaint
   std::string why;          // and why
   double changedShare = 0;  // of the last frame's pixels
-  const RgbImage* source = nullptr;    // the last frame and its painting
+  const RgbImage* source = nullptr;    // the last frame and its painting, as shown
   const RgbImage* painting = nullptr;
 };
 
 // Paints `painting` for `source`: from white when plan.full, else over `painting` as it
-// comes, where plan.changed allows. The random generator is to be seeded with `seed` just
-// before. False stops the run with `reason`.
-using FramePainter = std::function<bool(const RgbImage& source, RgbImage& painting, const FramePlan& plan,
+// comes (colour and heights), where plan.changed allows; leaves the unlit colour, the
+// heights and the light, and the run lights it. The random generator is to be seeded with
+// `seed` just before. False stops the run with `reason`.
+using FramePainter = std::function<bool(const RgbImage& source, VideoPainting& painting, const FramePlan& plan,
                                         uint32_t seed, std::string* reason)>;
 
 // Frame t's seed: a mix of the run's seed and t (not seed + t, so runs with nearby seeds
 // do not share frames).
 uint32_t FrameSeed(uint32_t seed, long t);
 
-class Painter;
 struct PaintlyParams;
 
-// The FramePainter of the one painter: each frame becomes its document's source (edges at
+// The one painter, of its own for a video run, apart from any document a user sees: no
+// undo steps, no stroke records, no light (the run lights each frame), `threads` filling
+// its canvas. Frames() paints a frame: it becomes the document's source (edges at
 // edgeThreshold), then a Paintly run from white or a paint over (Painter::PaintlyOver),
-// seeded as asked. `progress` hears of every stroke; asking to stop ends the run. The
-// painter's document must outlive the returned function, and so must `params`.
-FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float edgeThreshold,
-                           const RunCallback& progress);
+// seeded as asked; `progress` hears of every stroke, and asking to stop ends the run. A
+// frame it cannot take fails with its document's alert in the reason.
+class VideoPainter {
+ public:
+  explicit VideoPainter(int threads);
+  ~VideoPainter();
+  VideoPainter(const VideoPainter&) = delete;
+  VideoPainter& operator=(const VideoPainter&) = delete;
+  // The returned function must not outlive this painter nor `params`.
+  FramePainter Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 bool PaintVideo(const VideoJob& job, const FramePainter& paint,
                 const std::function<bool(const VideoProgress&)>& progress, std::vector<std::string>* notes,

@@ -16,12 +16,6 @@
 #include "views/StatusText.h"
 
 namespace {
-// The run's document only ever alerts about a frame it cannot take: kept as the reason.
-struct QuietHost : DocumentHost {
-  std::string alert;
-  void Alert(const std::string& message) override { alert = message; }
-};
-
 double Seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -43,14 +37,7 @@ void PaintView::PresentPicture(const RgbImage& picture) {
 }
 
 void PaintView::PerformVideo() {
-  QuietHost quiet;
-  PaintDocument runDocument;
-  runDocument.SetHost(&quiet);
-  PainterOptions options;
-  options.keepUndo = false;
-  options.keepStrokes = false;
-  Painter runPainter(runDocument, options);
-  runPainter.SetThreads(painter_->canvas().threads());
+  VideoPainter runPainter(painter_->canvas().threads());
 
   // The last whole frame and its painting: the document takes them at the end.
   RgbImage lastSource, lastPainting;
@@ -75,13 +62,7 @@ void PaintView::PerformVideo() {
     }
     return stop();
   };
-  const FramePainter frameOf = PainterFrames(runPainter, paintlyParams_, videoEdgeThreshold_, strokes);
-  const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
-                                 std::string* reason) {
-    if (frameOf(source, painting, plan, seed, reason)) return true;
-    if (!quiet.alert.empty()) *reason += ": " + quiet.alert;
-    return false;
-  };
+  const FramePainter paint = runPainter.Frames(paintlyParams_, videoEdgeThreshold_, strokes);
   const auto frameDone = [&](const VideoProgress& p) {
     framesDone = p.framesDone;
     frames = p.frames;

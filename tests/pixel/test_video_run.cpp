@@ -7,11 +7,9 @@
 #include <filesystem>
 
 #include "analysis/ParallelRows.h"
-#include "document/PaintDocument.h"
 #include "formats/PictureFile.h"
 #include "paintly/PaintlySettings.h"
 #include "paintly/PaintlyStyle.h"
-#include "painter/Painter.h"
 #include "tests/common/VideoClips.h"
 #include "video/VideoRun.h"
 
@@ -28,22 +26,16 @@ struct PaintedRun {
   std::string message;
 };
 
-struct Quiet : DocumentHost {
-  void Alert(const std::string&) override {}
-};
-
-PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain, uint32_t seed = 1, int threads = 0) {
+PaintlyParams Style(PaintlyStyle style) {
   PaintlyParams params;
-  ApplyStyle(params, PaintlyStyle::Velmorant);
+  ApplyStyle(params, style);
   params.PrepareForRun();
-  Quiet host;
-  PaintDocument doc;
-  doc.SetHost(&host);
-  PainterOptions options;
-  options.keepUndo = false;
-  options.keepStrokes = false;
-  Painter painter(doc, options);
-  painter.SetThreads(threads);
+  return params;
+}
+
+PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain, uint32_t seed = 1, int threads = 0,
+                       const PaintlyParams& params = Style(PaintlyStyle::Velmorant)) {
+  VideoPainter painter(threads);
   SetParallelThreads(threads);
   VideoJob job;
   job.in = input;
@@ -58,7 +50,7 @@ PaintedRun PaintFrames(const std::string& input, const FrameChainSettings& chain
     run.changed.push_back(p.changedShare);
     return false;
   };
-  run.ok = PaintVideo(job, PainterFrames(painter, params, 0.5f, nullptr), progress, nullptr, &run.message);
+  run.ok = PaintVideo(job, painter.Frames(params, 0.5f, nullptr), progress, nullptr, &run.message);
   SetParallelThreads(0);
   return run;
 }
@@ -109,25 +101,56 @@ TEST(VideoRun, PaintOverKeepsThePaintingWhereTheSourceDidNotChange) {
   // Frame 1 changes a 16 x 16 patch only.
   for (int y = 40; y < 56; ++y)
     for (int x = 20; x < 36; ++x) std::memset(b.at(x, y), 250, 3);
-  const PaintedRun run = PaintFrames(WriteFrames(dir, "patch", {a, b, b}), FrameChainSettings());
-  ASSERT_TRUE(run.ok) << run.message;
-  ASSERT_EQ(run.paintings.size(), 3u);
-  EXPECT_EQ(run.why[0], "first frame");
-  EXPECT_EQ(run.why[1], "");
-  // Outside the patch, the one pixel its blur reaches and the strokes' margin, frame 1 is
-  // frame 0 byte for byte.
-  const int m = FrameChain::kStrokeSpill + 1;
-  RgbImage outside0 = run.paintings[0], outside1 = run.paintings[1];
-  for (RgbImage* p : {&outside0, &outside1})
-    for (int y = 40 - m; y < 56 + m; ++y)
-      for (int x = 20 - m; x < 36 + m; ++x) std::memset(p->at(x, y), 0, 3);
-  EXPECT_EQ(outside0.pixels, outside1.pixels);
-  // The patch itself is repainted, white now.
-  EXPECT_GT(DifferentPixels(run.paintings[0], run.paintings[1], 20, 40, 36, 56), 200);
-  EXPECT_GT(run.paintings[1].at(28, 48)[0], 200);
-  // Nothing changed from frame 1 to 2: nothing is painted.
-  EXPECT_EQ(run.changed[2], 0.0);
-  EXPECT_EQ(run.paintings[1].pixels, run.paintings[2].pixels);
+  const std::string folder = WriteFrames(dir, "patch", {a, b, b});
+  for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Impasto}) {
+    const PaintlyParams params = Style(style);
+    SCOPED_TRACE(params.relief > 0 ? "relief" : "flat");
+    const PaintedRun run = PaintFrames(folder, FrameChainSettings(), 1, 0, params);
+    ASSERT_TRUE(run.ok) << run.message;
+    ASSERT_EQ(run.paintings.size(), 3u);
+    EXPECT_EQ(run.why[0], "first frame");
+    EXPECT_EQ(run.why[1], "");
+    // Outside the patch, the one pixel its blur reaches and the strokes' margin (and with
+    // relief the one pixel whose light reads their heights), frame 1 is frame 0 byte for
+    // byte, lit alike.
+    const int m = FrameChain::kStrokeSpill + 1 + (params.relief > 0 ? 1 : 0);
+    RgbImage outside0 = run.paintings[0], outside1 = run.paintings[1];
+    for (RgbImage* p : {&outside0, &outside1})
+      for (int y = 40 - m; y < 56 + m; ++y)
+        for (int x = 20 - m; x < 36 + m; ++x) std::memset(p->at(x, y), 0, 3);
+    EXPECT_EQ(outside0.pixels, outside1.pixels);
+    // The patch itself is repainted, white now.
+    EXPECT_GT(DifferentPixels(run.paintings[0], run.paintings[1], 20, 40, 36, 56), 200);
+    EXPECT_GT(run.paintings[1].at(28, 48)[0], 200);
+    // Nothing changed from frame 1 to 2: nothing is painted.
+    EXPECT_EQ(run.changed[2], 0.0);
+    EXPECT_EQ(run.paintings[1].pixels, run.paintings[2].pixels);
+  }
+}
+
+TEST(VideoRun, WithReliefEveryFrameIsLitTheStrokesPaintedOverToo) {
+  TempDir dir;
+  std::vector<RgbImage> frames;
+  for (int k = 0; k < 3; ++k) frames.push_back(SquareAt(96, 72, 20 + 4 * k, 20 + k, 24));
+  const std::string folder = WriteFrames(dir, "moving", frames);
+  PaintlyParams flat = Style(PaintlyStyle::Impasto);
+  flat.relief = 0;
+  for (bool flow : {false, true}) {
+    SCOPED_TRACE(flow ? "flow" : "paint over");
+    FrameChainSettings chain;
+    chain.flow = flow;
+    const PaintedRun lit = PaintFrames(folder, chain, 3, 0, Style(PaintlyStyle::Impasto)),
+                     unlit = PaintFrames(folder, chain, 3, 0, flat);
+    ASSERT_TRUE(lit.ok && unlit.ok);
+    ASSERT_EQ(lit.paintings.size(), 3u);
+    EXPECT_EQ(lit.why, unlit.why);
+    // The square is painted over in every frame after the first: the light falls on
+    // the strokes there as on the first frame's, on most of the square's pixels.
+    for (int k = 0; k < 3; ++k) {
+      const int x0 = 20 + 4 * k, y0 = 20 + k;
+      EXPECT_GT(DifferentPixels(lit.paintings[k], unlit.paintings[k], x0, y0, x0 + 24, y0 + 24), 24 * 24 / 2) << k;
+    }
+  }
 }
 
 TEST(VideoRun, NoiseBelowTheMotionThresholdDoesNotRepaint) {
@@ -211,12 +234,14 @@ TEST(VideoRun, TheSeedDecidesTheBytesAndTheThreadCountDoesNot) {
   std::vector<RgbImage> frames;
   for (int k = 0; k < 4; ++k) frames.push_back(SquareAt(96, 72, 20 + 3 * k, 20 + k, 24));
   const std::string folder = WriteFrames(dir, "moving", frames);
+  for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Impasto})
   for (bool flow : {false, true}) {
-    SCOPED_TRACE(flow ? "flow" : "paint over");
+    SCOPED_TRACE(std::string(flow ? "flow" : "paint over") + (style == PaintlyStyle::Impasto ? ", relief" : ""));
     FrameChainSettings chain;
     chain.flow = flow;
-    const PaintedRun one = PaintFrames(folder, chain, 5, 1), two = PaintFrames(folder, chain, 5, 2),
-              other = PaintFrames(folder, chain, 6, 2);
+    const PaintlyParams params = Style(style);
+    const PaintedRun one = PaintFrames(folder, chain, 5, 1, params), two = PaintFrames(folder, chain, 5, 2, params),
+              other = PaintFrames(folder, chain, 6, 2, params);
     ASSERT_EQ(one.paintings.size(), 4u);
     ASSERT_EQ(two.paintings.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(one.paintings[k].pixels, two.paintings[k].pixels) << k;

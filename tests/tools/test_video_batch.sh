@@ -56,6 +56,12 @@ expect 0 "" "$batch" clip.mp4 c.mkv --seed 5 --flow --frames fc
 diff -rq fa fb >/dev/null || fail "--threads 1 and 2 painted different frames"
 diff -rq fa fc >/dev/null && fail "two seeds painted the same frames"
 [ "$(ls fa | wc -l)" = "24" ] || fail "--frames wrote $(ls fa | wc -l) frames, not 24"
+# Relief: every frame lit (none is the flat paint's), alike for every thread count.
+expect 0 "" "$batch" clip.mp4 r1.mkv --seed 4 --flow --style impasto --frames fr1 --threads 1
+expect 0 "" "$batch" clip.mp4 r2.mkv --seed 4 --flow --style impasto --frames fr2 --threads 2
+expect 0 "" "$batch" clip.mp4 r0.mkv --seed 4 --flow --style impasto --relief 0 --frames fr0
+diff -rq fr1 fr2 >/dev/null || fail "--threads 1 and 2 painted different frames with relief"
+for f in fr1/*; do cmp -s "$f" "fr0/$(basename "$f")" && fail "$(basename "$f") with relief is the flat paint's"; done
 
 # Numbered pictures in, at the rate asked.
 mkdir -p numbered && for k in 1 2 3; do cp picture.png "numbered/shot_00$k.png"; done

@@ -41,6 +41,10 @@ for k in 0 1 2; do
   for f in "fs$k"/*; do cmp -s "$f" "fw/$(basename "$f")" || fail "segment $k's $(basename "$f") is not the whole run's"; done
 done
 [ "$(ls fs1 | head -1)" = frame-00009.png ] || fail "segment 1's frames are not numbered from 9: $(ls fs1 | head -1)"
+# So does a segment painted with relief, lit alike.
+expect 0 "" "$batch" clip.mp4 whole-relief.mkv --seed 2 --keyframe-every 4 --style impasto --frames frw
+expect 0 "" "$batch" clip.mp4 part-relief.mkv --segment 1/3 --warmup 2 --seed 2 --keyframe-every 4 --style impasto --frames frs
+for f in frs/*; do cmp -s "$f" "frw/$(basename "$f")" || fail "segment 1's $(basename "$f") with relief is not the whole run's"; done
 all_parts="$(times part-0.mkv) $(times part-1.mkv) $(times part-2.mkv)"
 [ "$all_parts" = "$(times whole.mkv)" ] || fail "the parts' timestamps $all_parts are not the whole run's $(times whole.mkv)"
 parts_audio=$(($(audio_packets part-0.mkv) + $(audio_packets part-1.mkv) + $(audio_packets part-2.mkv)))

@@ -129,6 +129,7 @@ TEST(BatchOptions, MisuseIsRefused) {
       {{"in.bmp", "out.bmp", "--soft-edges", "yes"}, 2, "--soft-edges: 'yes' is not one of on|off"},
       {{"in.bmp", "out.bmp", "--brush", "circles", "--relief", "0.5"}, 2, "--relief is a Paintly option"},
       {{"--out-dir", "d", "in.bmp", "--height-map", "h.png"}, 2, "--height-map and --normal-map are for one painting"},
+      {{"in.mp4", "out.mp4", "--normal-map", "n.png"}, 2, "--height-map and --normal-map are for one painting"},
       {{"in.bmp", "out.bmp", "--seed", "-1"}, 2, "-1 is out of range; expected 0 to 4294967295"},
       {{"in.bmp", "out.bmp", "--shard", "0/2", "--seed", "1"}, 2, "--shard is for --out-dir"},
       {{"--out-dir", "d", "a.bmp", "--shard", "0/2"}, 2, "--shard needs --seed"},

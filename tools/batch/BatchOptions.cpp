@@ -355,8 +355,8 @@ BatchParse ParseBatchOptions(int argc, const char* const* argv, BatchRun& run) {
     return Fail(kUsageError, "--frame-every is for pictures: a video's --frames are its painted frames");
   if (run.independent && (run.flow || run.keyframeEvery > 0))
     return Fail(kUsageError, "--independent repaints every frame: it cannot be used with --flow or --keyframe-every");
-  if (!run.outDir.empty() && !(run.heightMap.empty() && run.normalMap.empty()))
-    return Fail(kUsageError, "--height-map and --normal-map are for one painting: IN OUT");
+  if ((!run.outDir.empty() || run.video) && !(run.heightMap.empty() && run.normalMap.empty()))
+    return Fail(kUsageError, "--height-map and --normal-map are for one painting: IN OUT, OUT a picture");
   run.brushMode = o.brushOption->count() > 0;
   if (run.video && run.brushMode) return Fail(kUsageError, "a video is painted with Paintly, not with --brush");
   const bool svg = run.outDir.empty() ? IsSvgName(run.out) : run.format == "svg";

@@ -9,20 +9,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "document/PaintDocument.h"
-#include "painter/Painter.h"
+#include "paintly/PaintlySettings.h"
 #include "tools/batch/BatchProgress.h"
 #include "video/VideoRun.h"
 
 namespace {
-
-
-
-// The document's only host use is an alert: the batch tool reports it as the failure.
-struct QuietHost : DocumentHost {
-  std::string alert;
-  void Alert(const std::string& message) override { alert = message; }
-};
 
 constexpr double kLogSeconds = 5.0;
 
@@ -67,24 +58,10 @@ bool PaintVideoFile(const BatchRun& run, const volatile std::sig_atomic_t* stop,
 
   PaintlyParams paintly = run.paintly;
   paintly.PrepareForRun();  // the Paintly dialog's "&Run"
-  QuietHost host;
-  PaintDocument doc;
-  doc.SetHost(&host);
-  PainterOptions options;
-  options.keepUndo = false;
-  options.keepStrokes = false;
-  Painter painter(doc, options);
-  painter.SetThreads(run.threads);
-
+  VideoPainter painter(run.threads);
   const auto interrupted = [stop] { return stop && *stop != 0; };
   const RunCallback stopWhenAsked = [&interrupted](const RunProgress&) { return interrupted(); };
-  const FramePainter frames = PainterFrames(painter, paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
-  const FramePainter paint = [&](const RgbImage& source, RgbImage& painting, const FramePlan& plan, uint32_t seed,
-                                 std::string* reason) {
-    if (frames(source, painting, plan, seed, reason)) return true;
-    if (!host.alert.empty()) *reason += ": " + host.alert;
-    return false;
-  };
+  const FramePainter paint = painter.Frames(paintly, run.brushSettings.edgeThreshold, stopWhenAsked);
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   double lastShown = -1e9;

@@ -1,23 +1,8 @@
 #!/usr/bin/env bash
 # velmorant-batch from the outside: exit codes, messages, reproducible paintings.
 # Usage: test_velmorant_batch.sh <path-to-velmorant-batch> <scratch-dir>
-set -uo pipefail
-batch="$1"
-dir="$2"
-rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect CODE PATTERN COMMAND...: exit code CODE and stderr matching PATTERN (grep -E).
-expect() {
-  local code="$1" pattern="$2"
-  shift 2
-  "$@" >out.txt 2>err.txt
-  local rc=$?
-  [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code: $(cat err.txt)"
-  if [ -n "$pattern" ]; then grep -Eq -- "$pattern" err.txt || fail "$*: stderr lacks /$pattern/: $(cat err.txt)"; fi
-  if [ "$code" -ne 0 ]; then [ "$(wc -l <err.txt)" -le 2 ] || fail "$*: more than a short message: $(cat err.txt)"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+EXPECT_SHORT=1
 
 convert -size 96x64 gradient:'#203080'-'#c08040' -fill '#a02020' -draw 'circle 70,40 70,52' \
   -fill '#e0d070' -draw 'rectangle 8,6 40,24' -type truecolor BMP3:src.bmp || exit 1
@@ -340,8 +325,4 @@ expect 2 "--format is for --out-dir" "$batch" a.bmp o.png --format jpg
 expect 2 "--format" "$batch" --out-dir x --format gif a.bmp
 expect 2 "input" "$batch" --out-dir x
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "velmorant-batch: all checks passed"
+finish "velmorant-batch: all checks passed"

@@ -3,25 +3,7 @@
 # timestamps and sound kept, reproducible frames, bad inputs and interrupted runs leaving
 # no video. Clips are made here with ffmpeg from a small picture.
 # Usage: test_video_batch.sh <path-to-velmorant-batch> <scratch-dir>
-set -uo pipefail
-batch="$1"
-dir="$2"
-rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect CODE PATTERN COMMAND...: exit code CODE and stderr matching PATTERN (grep -E).
-expect() {
-  local code="$1" pattern="$2"
-  shift 2
-  "$@" >out.txt 2>err.txt
-  local rc=$?
-  [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code: $(cat err.txt)"
-  if [ -n "$pattern" ]; then grep -Eq -- "$pattern" err.txt || fail "$*: stderr lacks /$pattern/: $(cat err.txt)"; fi
-}
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@" || exit 1; }
-frames() { ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-times() { ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 "$1" | tr -d ',' | xargs; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 no_leftovers() { ls -A | grep -q '\.part-' && fail "a temporary video was left: $(ls -A | grep '\.part-')"; }
 
 convert -size 320x240 plasma:red-blue -seed 3 -blur 0x1 picture.png 2>/dev/null ||
@@ -100,8 +82,4 @@ grep -q "interrupted" interrupt.txt || fail "an interrupted run did not say so: 
 [ -e interrupted.mp4 ] && fail "an interrupted run left interrupted.mp4"
 no_leftovers
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all video batch checks passed"
+finish "all video batch checks passed"

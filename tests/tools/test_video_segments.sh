@@ -5,25 +5,7 @@
 # where the warm-up reaches a full repaint, a segment's frames are the whole run's. Bad
 # segment options and missing, mismatched or misordered parts are refused.
 # Usage: test_video_segments.sh <path-to-velmorant-batch> <scratch-dir>
-set -uo pipefail
-batch="$1"
-dir="$2"
-rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect CODE PATTERN COMMAND...: exit code CODE and stderr matching PATTERN (grep -E).
-expect() {
-  local code="$1" pattern="$2"
-  shift 2
-  "$@" >out.txt 2>err.txt
-  local rc=$?
-  [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code: $(cat err.txt)"
-  if [ -n "$pattern" ]; then grep -Eq -- "$pattern" err.txt || fail "$*: stderr lacks /$pattern/: $(cat err.txt)"; fi
-}
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@" || exit 1; }
-frames() { ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-times() { ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 "$1" | tr -d ',' | xargs; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 audio_packets() { ffprobe -v error -select_streams a:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
 
 # A 24-frame pan with a sine track, and the same pan smaller.
@@ -85,8 +67,4 @@ expect 1 "cannot read junk.mkv" "$batch" --join bad.mp4 part-0.mkv junk.mkv
 [ -e bad.mp4 ] && fail "a refused join wrote bad.mp4"
 ls -A | grep -q '\.join-' && fail "a temporary join was left: $(ls -A | grep '\.join-')"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "video segments and joins: all checks passed"
+finish "video segments and joins: all checks passed"

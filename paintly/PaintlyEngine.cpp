@@ -77,6 +77,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
 
   if (!over || doc.painting.size() != bytes) doc.painting.assign(bytes, 255);
   changedSums_.clear();
+  changed_ = over ? changed : nullptr;
   plansWidth_ = w;
   if (over && changed) {
     const size_t stride = static_cast<size_t>(w) + 1;
@@ -92,6 +93,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   // Painting over where nothing changed paints nothing.
   if (!changedSums_.empty() && changedSums_.back() == 0) {
     changedSums_.clear();
+    changed_ = nullptr;
     progress_ = nullptr;
     return true;
   }
@@ -140,6 +142,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   }
   canvas.SetDepthTest(false);
   changedSums_.clear();
+  changed_ = nullptr;
   canvas.SetLook(PaintLook());
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;
@@ -195,10 +198,13 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
             for (int r = begin; r < end; ++r) {
               const size_t i = (c - c0) * rowCount + r;
               CellPlan& plan = plans_[i];
-              plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
               plan.unchanged = Unchanged(colBands[c], rowBands[r]);
-              if (!traceAhead || plan.unchanged || !NeedsStroke(plan.scan)) continue;
+              if (plan.unchanged) continue;
+              plan.scan = changed_
+                              ? ScanChangedCell(im.painting, im.reference, changed_, w, colBands[c], rowBands[r])
+                              : ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
+              if (!traceAhead || !NeedsStroke(plan.scan)) continue;
               traces[pending].col = plan.scan.bestCol;
               traces[pending].row = plan.scan.bestRow;
               traces[pending].points = points.data() + pending * kMaxStrokePoints;

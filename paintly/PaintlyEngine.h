@@ -57,7 +57,8 @@ class PaintlyEngine {
   // Paint over: as Run, but the painting is not whitened: the layers paint over
   // doc.painting as it is (a video's previous frame). When `changed` is given (one byte a
   // pixel, RgbImage rows, non-zero: the source changed there), a cell with no changed
-  // pixel gets no stroke, whatever its error.
+  // pixel gets no stroke, whatever its error, and a cell's stroke starts at its changed
+  // pixel farthest from the reference (ScanChangedCell).
   bool RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
                const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // The layers Run paints with these parameters (radii from r0 while at least 0.75).
@@ -108,6 +109,7 @@ class PaintlyEngine {
   std::vector<CellPlan> plans_;
   // Paint over's changed pixels summed from the bottom left, (w + 1) x (h + 1); empty: all changed.
   std::vector<uint32_t> changedSums_;
+  const uint8_t* changed_ = nullptr;  // paint over's changed pixels, during a run
   int plansWidth_ = 0;
   std::vector<std::vector<StrokePoint>> paths_;
 };

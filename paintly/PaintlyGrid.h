@@ -29,3 +29,10 @@ struct CellScan {
 // floats, computed as the cell is scanned: cells never overlap, so each is computed once.
 CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
                   const CellBand& rows);
+// Paint over's scan: the same error sum, but the best pixel is, among those whose source
+// changed (non-zero in `changed`, one byte a pixel), the one of greatest error (the first
+// in scan order): a stroke there puts right what the change made wrong, where one started
+// on paint that still matches would spread the old colour over its neighbours (a moving
+// object would leave a trail). No changed pixel: bestCol and bestRow stay -1.
+CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const uint8_t* changed, int w,
+                         const CellBand& cols, const CellBand& rows);

@@ -161,11 +161,12 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
   return ran && !engine_.Stopped();
 }
 
-bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress) {
+bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint8_t* madeFor,
+                          const RunCallback& progress) {
   if (!Ready() || strokeOpen_) return false;
   DropStrokes();
   engine_.strokeDrawn = nullptr;
-  const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
+  const bool ran = engine_.RunOver(document_, params, canvas_, changed, madeFor, progress);
   ++revision_;
   return ran && !engine_.Stopped();
 }

@@ -73,9 +73,11 @@ class Painter {
   // when stopped or the run could not start. What was painted stays either way.
   bool Paintly(const PaintlyParams& params, const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // Paintly painting over the document's painting as it is (a video's next frame, see
-  // PaintlyEngine::RunOver): strokes only in cells with a `changed` pixel (null: any).
+  // PaintlyEngine::RunOver): strokes only in cells with a `changed` pixel (null: any) and,
+  // given `madeFor`, whose error grew since the paint was made for that source.
   // Not an undo step, and no stroke records.
-  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const RunCallback& progress = nullptr);
+  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint8_t* madeFor = nullptr,
+                   const RunCallback& progress = nullptr);
   bool PaintlyStopped() const { return engine_.Stopped(); }
   // The painting becomes `rgb` (the picture's size, RgbImage layout), painted elsewhere
   // (a video's last frame): one undo step, and the stroke records go.

@@ -61,7 +61,7 @@ FramePainter PainterFrames(Painter& painter, const PaintlyParams& params, float 
       done = painter.Paintly(params, progress);
     } else {
       doc.painting.swap(painting.pixels);
-      done = painter.PaintlyOver(params, plan.changed, progress);
+      done = painter.PaintlyOver(params, plan.changed, plan.madeFor, progress);
     }
     if (painting.width != doc.width || painting.height != doc.height) painting = RgbImage(doc.width, doc.height);
     painting.pixels.swap(doc.painting);

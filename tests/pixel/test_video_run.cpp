@@ -172,11 +172,12 @@ TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted
     }
   EXPECT_GT(same, total * 8 / 10);
   // Without it, the strip the square left (x 30 .. 37) is repainted as background (red
-  // below 150, where the square's is 200 and more), and the moved square's paint is new.
+  // below 150, where the square's is 200 and more), but for the moved square's strokes,
+  // which may reach a fine stroke's radius (2) into it; and the moved square's paint is new.
   const RgbImage& old1 = over.paintings[1];
   long background = 0, strip = 0;
   for (int y = 36; y < 58; ++y)
-    for (int x = 30; x < 30 + dx - 1; ++x, ++strip) background += old1.at(x, y)[0] < 150;
+    for (int x = 30; x < 30 + dx - 3; ++x, ++strip) background += old1.at(x, y)[0] < 150;
   EXPECT_GT(background, strip * 8 / 10);
   long moved = 0;
   for (int y = 36; y < 56; ++y)

@@ -197,8 +197,10 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     bool c = here > level;
     const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
     if (moving && occluded_[i] && c) {
-      uint8_t* p = &painting.pixels[3 * i];
-      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+      // Painted fresh, as on a new canvas: white paint made for white, so all its error
+      // against this frame counts as grown.
+      std::fill_n(&painting.pixels[3 * i], 3, 255);
+      std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
     } else if (moving && !occluded_[i]) {
       const int carried = distance(now, &carried_.pixels[3 * i]);
       if (carried < here) {

@@ -3,6 +3,7 @@
 // that seeds and thread counts decide the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -147,6 +148,35 @@ TEST(VideoRun, NoiseBelowTheMotionThresholdDoesNotRepaint) {
   EXPECT_EQ(kept.paintings[0].pixels, kept.paintings[1].pixels);
   EXPECT_GT(repainted.changed[1], 0.5);
   EXPECT_NE(repainted.paintings[0].pixels, repainted.paintings[1].pixels);
+}
+
+TEST(VideoRun, AFadeDarkensTheStrokesInPlaceInsteadOfRepaintingThem) {
+  TempDir dir;
+  // Smooth ramps, painted in broad strokes.
+  RgbImage a(96, 72);
+  for (int y = 0; y < 72; ++y)
+    for (int x = 0; x < 96; ++x) {
+      uint8_t* px = a.at(x, y);
+      px[0] = static_cast<uint8_t>(60 + x), px[1] = static_cast<uint8_t>(80 + y), px[2] = static_cast<uint8_t>(200 - x / 2);
+    }
+  RgbImage b = a;
+  for (uint8_t& v : b.pixels) v = static_cast<uint8_t>(v - 25);  // past the motion threshold
+  const PaintedRun run = PaintFrames(WriteFrames(dir, "fade", {a, b}), FrameChainSettings());
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(run.why[1], "");
+  // Most pixels are their stroke's paint darker by the fade, so the strokes keep their
+  // places (a patch of paint too small to tint is left to the strokes).
+  long darker = 0;
+  const size_t n = run.paintings[0].pixels.size() / 3;
+  for (size_t i = 0; i < n; ++i) {
+    bool all = true;
+    for (int k = 0; k < 3; ++k) {
+      const int d = run.paintings[0].pixels[3 * i + k] - run.paintings[1].pixels[3 * i + k];
+      all = all && d == 25;
+    }
+    darker += all;
+  }
+  EXPECT_GT(darker, static_cast<long>(n) * 4 / 5);
 }
 
 TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted) {

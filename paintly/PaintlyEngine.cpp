@@ -121,7 +121,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
     before.resize(bytes);
     startPainting = doc.painting;
   }
-  const PaintlyImages im{doc.sourceImage.data(), doc.painting.data(), reference.data(), edges, w, h};
+  const PaintlyImages im{doc.sourceImage.data(), doc.painting.data(), reference.data(), edges, w, h, changed_ != nullptr};
   if (stats) stats->layers.clear();
 
   float radius = p.r0Radius;

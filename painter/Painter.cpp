@@ -168,14 +168,14 @@ bool Painter::Paintly(const PaintlyParams& params, const RunCallback& progress, 
   return ran && !engine_.Stopped();
 }
 
-bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint16_t* heights,
-                          const RunCallback& progress) {
+bool Painter::PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint8_t* madeFor,
+                          const uint16_t* heights, const RunCallback& progress) {
   if (!Ready() || strokeOpen_) return false;
   DropStrokes();
   engine_.strokeDrawn = nullptr;
   canvas_.UploadHeights(heights);
   litStale_ = true;
-  const bool ran = engine_.RunOver(document_, params, canvas_, changed, progress);
+  const bool ran = engine_.RunOver(document_, params, canvas_, changed, madeFor, progress);
   ++revision_;
   return ran && !engine_.Stopped();
 }

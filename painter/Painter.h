@@ -75,11 +75,12 @@ class Painter {
   bool Paintly(const PaintlyParams& params, const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
   // Paintly painting over the document's painting as it is (a video's next frame, see
   // PaintlyEngine::RunOver), taken as unlit colour standing on `heights` (the picture's
-  // size; null: flat): strokes only in cells with a `changed` pixel (null: any). The
+  // size; null: flat): strokes only in cells with a `changed` pixel (null: any) and,
+  // given `madeFor`, whose error grew since the paint was made for that source. The
   // painting is left unlit, its heights in canvas().heights(): a video lights each frame
   // once it is whole. Not an undo step, and no stroke records.
-  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint16_t* heights = nullptr,
-                   const RunCallback& progress = nullptr);
+  bool PaintlyOver(const PaintlyParams& params, const uint8_t* changed, const uint8_t* madeFor = nullptr,
+                   const uint16_t* heights = nullptr, const RunCallback& progress = nullptr);
   bool PaintlyStopped() const { return engine_.Stopped(); }
   // The painting becomes `rgb` (the picture's size, RgbImage layout), painted elsewhere
   // (a video's last frame): one undo step, and the stroke records go.

@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kMinCellsAhead = 1 << 12, kMaxCellsAhead = 1 << 15, kChunksPerLayer = 64;
 // Rows of cells worth a thread of their own.
 constexpr int kMinCellRowsPerThread = 8;
+// Painting over, the share of the threshold by which a cell's error must have grown.
+constexpr double kOverRise = 0.3;
 
 double Now() {
   using namespace std::chrono;
@@ -47,12 +49,12 @@ bool PaintlyEngine::Report(bool layerDone, double layerFraction) {
 
 bool PaintlyEngine::Run(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const RunCallback& progress,
                         PaintlyStats* stats) {
-  return Paint(doc, p, canvas, false, nullptr, progress, stats);
+  return Paint(doc, p, canvas, false, nullptr, nullptr, progress, stats);
 }
 
 bool PaintlyEngine::RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
-                            const RunCallback& progress, PaintlyStats* stats) {
-  return Paint(doc, p, canvas, true, changed, progress, stats);
+                            const uint8_t* madeFor, const RunCallback& progress, PaintlyStats* stats) {
+  return Paint(doc, p, canvas, true, changed, madeFor, progress, stats);
 }
 
 bool PaintlyEngine::Unchanged(const CellBand& cols, const CellBand& rows) const {
@@ -63,7 +65,8 @@ bool PaintlyEngine::Unchanged(const CellBand& cols, const CellBand& rows) const 
 }
 
 bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, bool over,
-                          const uint8_t* changed, const RunCallback& progress, PaintlyStats* stats) {
+                          const uint8_t* changed, const uint8_t* madeFor, const RunCallback& progress,
+                          PaintlyStats* stats) {
   runStart_ = Now();
   const int w = doc.width, h = doc.height;
   if (!doc.HasPicture() || w <= 0 || h <= 0 || canvas.width() != w || canvas.height() != h) return false;
@@ -77,6 +80,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
 
   if (!over || doc.painting.size() != bytes) doc.painting.assign(bytes, 255);
   changedSums_.clear();
+  changed_ = over ? changed : nullptr;
   plansWidth_ = w;
   if (over && changed) {
     const size_t stride = static_cast<size_t>(w) + 1;
@@ -92,6 +96,7 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   // Painting over where nothing changed paints nothing.
   if (!changedSums_.empty() && changedSums_.back() == 0) {
     changedSums_.clear();
+    changed_ = nullptr;
     progress_ = nullptr;
     return true;
   }
@@ -108,8 +113,15 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
     blackEdges.assign(bytes, 0);
     edges = blackEdges.data();
   }
-  std::vector<float> reference(bytes);
-  const PaintlyImages im{doc.sourceImage.data(), doc.painting.data(), reference.data(), edges, w, h};
+  std::vector<float> reference(bytes), before;
+  // Painting over, a cell is measured also against what its paint was made for, with the
+  // paint as the frame began.
+  std::vector<uint8_t> startPainting;
+  if (changed_ && madeFor) {
+    before.resize(bytes);
+    startPainting = doc.painting;
+  }
+  const PaintlyImages im{doc.sourceImage.data(), doc.painting.data(), reference.data(), edges, w, h, changed_ != nullptr};
   if (stats) stats->layers.clear();
 
   float radius = p.r0Radius;
@@ -122,6 +134,9 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
 
     double t = Now();
     BlurReference(im.source, reference.data(), w, h, ls.sigma);
+    if (!before.empty()) BlurReference(madeFor, before.data(), w, h, ls.sigma);
+    before_ = before.empty() ? nullptr : before.data();
+    startPainting_ = startPainting.empty() ? nullptr : startPainting.data();
     ls.blurSeconds = Now() - t;
 
     t = Now();
@@ -140,6 +155,8 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   }
   canvas.SetDepthTest(false);
   changedSums_.clear();
+  changed_ = nullptr;
+  before_ = nullptr;
   canvas.SetLook(PaintLook());
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;
@@ -195,10 +212,13 @@ void PaintlyEngine::PaintLayer(PaintSurface& s, const PaintlyImages& im, float r
             for (int r = begin; r < end; ++r) {
               const size_t i = (c - c0) * rowCount + r;
               CellPlan& plan = plans_[i];
-              plan.scan = ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
               plan.pathCount = 0;
               plan.unchanged = Unchanged(colBands[c], rowBands[r]);
-              if (!traceAhead || plan.unchanged || !NeedsStroke(plan.scan)) continue;
+              if (plan.unchanged) continue;
+              plan.scan = changed_
+                              ? ScanChangedCell(im.painting, im.reference, changed_, w, colBands[c], rowBands[r], before_, startPainting_)
+                              : ScanCell(im.painting, im.reference, w, colBands[c], rowBands[r]);
+              if (!traceAhead || !NeedsStroke(plan.scan)) continue;
               traces[pending].col = plan.scan.bestCol;
               traces[pending].row = plan.scan.bestRow;
               traces[pending].points = points.data() + pending * kMaxStrokePoints;
@@ -250,7 +270,10 @@ void PaintlyEngine::SetLook(PaintSurface& s, float z) const {
 }
 
 bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
-  return 2.0 * (cell.errorSum / cell.count) > params_.threshold;
+  // Painting over, the error must also have grown since the paint was made: error the
+  // paint always had is its style, and repainting it would only stack fine strokes up.
+  return 2.0 * (cell.errorSum / cell.count) > params_.threshold &&
+         (!before_ || 2.0 * (cell.errorSum - cell.beforeSum) / cell.count > kOverRise * params_.threshold);
 }
 
 void PaintlyEngine::PlaceStroke(PaintSurface& s, const PaintlyImages& im, float radius, int col, int row,

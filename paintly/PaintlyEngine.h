@@ -57,10 +57,15 @@ class PaintlyEngine {
   // Paint over: as Run, but the painting is not whitened: the layers paint over
   // doc.painting as it is (a video's previous frame). When `changed` is given (one byte a
   // pixel, RgbImage rows, non-zero: the source changed there), a cell with no changed
-  // pixel gets no stroke, whatever its error. With relief the strokes stand on the
-  // canvas's heights as they are (flat when it has none).
+  // pixel gets no stroke, whatever its error, and a cell's stroke starts at its changed
+  // pixel farthest from the reference (ScanChangedCell). With `madeFor` as well (the
+  // source the paint in place was made for, as the picture's bytes), a cell needs, besides
+  // the threshold, an error grown since then by 0.3 times the threshold, measured with the
+  // painting as the run began against each layer's reference of `madeFor`. With relief the
+  // strokes stand on the canvas's heights as they are (flat when it has none).
   bool RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
-               const RunCallback& progress = nullptr, PaintlyStats* stats = nullptr);
+               const uint8_t* madeFor = nullptr, const RunCallback& progress = nullptr,
+               PaintlyStats* stats = nullptr);
   // The layers Run paints with these parameters (radii from r0 while at least 0.75).
   static int LayerCount(const PaintlyParams& p);
 
@@ -84,6 +89,7 @@ class PaintlyEngine {
 
  private:
   bool Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, bool over, const uint8_t* changed,
+             const uint8_t* madeFor,
              const RunCallback& progress, PaintlyStats* stats);
   // Whether paint over leaves the cell alone: no changed pixel in it.
   bool Unchanged(const CellBand& cols, const CellBand& rows) const;
@@ -109,6 +115,9 @@ class PaintlyEngine {
   std::vector<CellPlan> plans_;
   // Paint over's changed pixels summed from the bottom left, (w + 1) x (h + 1); empty: all changed.
   std::vector<uint32_t> changedSums_;
+  const uint8_t* changed_ = nullptr;  // paint over's changed pixels, during a run
+  const uint8_t* startPainting_ = nullptr;
+  const float* before_ = nullptr;     // and the layer's reference of the source the paint was made for
   int plansWidth_ = 0;
   std::vector<std::vector<StrokePoint>> paths_;
 };

@@ -52,3 +52,25 @@ CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const 
   scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
   return scan;
 }
+
+CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const uint8_t* changed, int w,
+                         const CellBand& cols, const CellBand& rows, const float* before,
+                         const uint8_t* startPainting) {
+  CellScan scan;
+  float worst = -1.0f;
+  for (int col = cols.lo; col < cols.hi; ++col) {
+    size_t i = static_cast<size_t>(rows.lo) * w + col;
+    for (int row = rows.lo; row < rows.hi; ++row, i += w) {
+      const float e = PixelError(painting, reference, i);
+      scan.errorSum += e;
+      if (before) scan.beforeSum += PixelError(startPainting ? startPainting : painting, before, i);
+      if (changed[i] && e > worst) {
+        worst = e;
+        scan.bestCol = col;
+        scan.bestRow = row;
+      }
+    }
+  }
+  scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
+  return scan;
+}

@@ -23,9 +23,19 @@ struct CellScan {
   double errorSum = 0;
   int count = 0;
   int bestCol = -1, bestRow = -1;  // first pixel (columns outer, rows inner) of least error
+  double beforeSum = 0;  // paint over: the error against the reference the paint was made for
 };
 
 // A pixel's error is the colour distance between the painting's bytes and the reference's
 // floats, computed as the cell is scanned: cells never overlap, so each is computed once.
 CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const CellBand& cols,
                   const CellBand& rows);
+// Paint over's scan: the same error sum, but the best pixel is, among those whose source
+// changed (non-zero in `changed`, one byte a pixel), the one of greatest error (the first
+// in scan order): a stroke there puts right what the change made wrong, where one started
+// on paint that still matches would spread the old colour over its neighbours (a moving
+// object would leave a trail). No changed pixel: bestCol and bestRow stay -1.
+// With `before` (a reference of the source the paint was made for), beforeSum is summed too.
+CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const uint8_t* changed, int w,
+                         const CellBand& cols, const CellBand& rows, const float* before = nullptr,
+                         const uint8_t* startPainting = nullptr);

@@ -14,6 +14,11 @@ struct PaintlyImages {
   const uint8_t* edges = nullptr;
   int w = 0;
   int h = 0;
+  // Painting over: a curved stroke past its least length stops where the canvas under its
+  // point already fits the reference better than its colour, not the canvas at its start,
+  // which is wrong there (ScanChangedCell starts it at the worst pixel), so the stroke would
+  // run its longest across paint that needs none.
+  bool over = false;
 
   size_t Index(int col, int row) const { return (static_cast<size_t>(row) * w + col) * 3; }
 };

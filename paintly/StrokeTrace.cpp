@@ -58,9 +58,11 @@ class Tracer {
     const int px = static_cast<int>(x_ + 0.5f), py = static_cast<int>(y_ + 0.5f);
     const float* ref = im_->reference + im_->Index(px, py);
     int canvasDiff = 0, strokeDiff = 0;
+    const uint8_t* under = im_->painting + im_->Index(px, py);
     for (int c = 0; c < 3; ++c) {
       const int rc = static_cast<int>(ref[c]);
-      canvasDiff += (rc - cs_[c]) * (rc - cs_[c]);
+      const int cc = im_->over ? under[c] : cs_[c];
+      canvasDiff += (rc - cc) * (rc - cc);
       strokeDiff += (rc - rs_[c]) * (rc - rs_[c]);
     }
     if (count_ > p_->minStrokeLength && canvasDiff < strokeDiff) {

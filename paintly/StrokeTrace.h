@@ -2,8 +2,9 @@
 // From the start pixel the stroke steps one radius at a time across the luminance
 // gradient of the reference (so along edges), turning no faster than `curvature` allows,
 // and stops at the picture border, where the reference is flat, after maxStrokeLength
-// steps, or, past minStrokeLength points, where the canvas at the start pixel already
-// matches the reference better than the stroke colour. Draws the stroke's depth first.
+// steps, or, past minStrokeLength points, where the canvas at the start pixel (under the
+// point when painting over, PaintlyImages::over) already matches the reference better than
+// the stroke colour. Draws the stroke's depth first.
 #pragma once
 
 #include "paintly/PaintlyImages.h"

@@ -31,7 +31,96 @@ void Blur3(const RgbImage& in, RgbImage& out) {
   });
 }
 
+// Patches of fewer pixels are left to the strokes: shading, soft edges and stroke
+// fragments are not flat paint, and tinting them pixel by pixel would print the source.
+constexpr long kMinPatch = 24;
+
+// Equal-colour patches of the painting, 4-connected: the visible parts of its strokes.
+// labels gets a patch number per pixel, 0 .. patch count - 1, numbered in pixel order.
+int PaintPatches(const RgbImage& painting, std::vector<int32_t>& labels) {
+  const int w = painting.width;
+  const size_t n = static_cast<size_t>(w) * painting.height;
+  labels.resize(n);
+  const auto root = [&labels](int32_t i) {
+    while (labels[i] != i) i = labels[i] = labels[labels[i]];
+    return i;
+  };
+  const auto join = [&](size_t a, size_t b) {
+    const int32_t ra = root(static_cast<int32_t>(a)), rb = root(static_cast<int32_t>(b));
+    if (ra < rb) labels[rb] = ra;
+    else if (rb < ra) labels[ra] = rb;
+  };
+  const uint8_t* p = painting.pixels.data();
+  const auto same = [p](size_t a, size_t b) { return std::equal(p + 3 * a, p + 3 * a + 3, p + 3 * b); };
+  for (size_t i = 0; i < n; ++i) {
+    labels[i] = static_cast<int32_t>(i);
+    if (i % w != 0 && same(i, i - 1)) join(i, i - 1);
+    if (i >= static_cast<size_t>(w) && same(i, i - w)) join(i, i - w);
+  }
+  // A patch's root is its first pixel, so numbering roots in pixel order sees each root
+  // before the rest of its patch.
+  int32_t patches = 0;
+  for (size_t i = 0; i < n; ++i) labels[i] = labels[i] == static_cast<int32_t>(i) ? patches++ : labels[labels[i]];
+  return patches;
+}
+
 }  // namespace
+
+void FrameChain::Retint(RgbImage& painting) {
+  const size_t n = static_cast<size_t>(painting.width) * painting.height;
+  const size_t patches = static_cast<size_t>(PaintPatches(painting, patch_));
+  const uint8_t* now = blurred_.pixels.data();
+  uint8_t* made = madeFrom_.pixels.data();
+  const auto drift = [&](size_t i, int k) { return now[3 * i + k] - made[3 * i + k]; };
+  std::vector<long> sums(4 * patches, 0);
+  for (size_t i = 0; i < n; ++i) {
+    long* s = &sums[4 * static_cast<size_t>(patch_[i])];
+    for (int k = 0; k < 3; ++k) s[k] += drift(i, k);
+    ++s[3];
+  }
+  // The mean drift of a patch must stand out from noise, which is smooth enough at this
+  // scale to move a small patch's mean by several levels from frame to frame.
+  const int least = std::max(1, settings_.motionThreshold / 2);
+  std::vector<int16_t> shift(3 * patches, 0);
+  std::vector<uint8_t> moved(patches, 0);
+  for (size_t j = 0; j < patches; ++j) {
+    const long* s = &sums[4 * j];
+    if (s[3] < kMinPatch) continue;
+    int most = 0;
+    for (int k = 0; k < 3; ++k) {
+      shift[3 * j + k] = static_cast<int16_t>(std::lround(static_cast<double>(s[k]) / s[3]));
+      most = std::max(most, std::abs(static_cast<int>(shift[3 * j + k])));
+    }
+    moved[j] = most >= least;
+  }
+  // Only where the whole patch drifted (no pixel of it held still) and the shift brings most
+  // of it closer to its source: a patch only part of which changed keeps its paint, which
+  // the strokes then repaint where it changed, so paint never moves where the source did not.
+  std::vector<long> closer(patches, 0);
+  std::vector<uint8_t> still(patches, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = static_cast<size_t>(patch_[i]);
+    if (!moved[j]) continue;
+    int before = 0, after = 0;
+    for (int k = 0; k < 3; ++k) {
+      before = std::max(before, std::abs(drift(i, k)));
+      after = std::max(after, std::abs(drift(i, k) - shift[3 * j + k]));
+    }
+    closer[j] += after < before;
+    if (2 * before < least) still[j] = 1;
+  }
+  for (size_t j = 0; j < patches; ++j) moved[j] = moved[j] && !still[j] && 5 * closer[j] >= 3 * sums[4 * j + 3];
+  uint8_t* paint = painting.pixels.data();
+  const auto add = [](uint8_t& v, int d) { v = static_cast<uint8_t>(std::clamp(v + d, 0, 255)); };
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = static_cast<size_t>(patch_[i]);
+    if (!moved[j]) continue;
+    for (int k = 0; k < 3; ++k) {
+      add(paint[3 * i + k], shift[3 * j + k]);
+      add(made[3 * i + k], shift[3 * j + k]);
+    }
+  }
+}
 
 double BlockLuminanceChange(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
   constexpr int kBlock = 16;
@@ -99,6 +188,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     WarpBackward(madeFrom_, backward_, carried_);
     if (heights) WarpBackward(*heights, backward_, carriedHeights_);
   }
+  if (!flow_) Retint(painting);
   changed_.resize(n);
   long count = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -110,8 +200,10 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     bool c = here > level;
     const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
     if (moving && occluded_[i] && c) {
-      uint8_t* p = &painting.pixels[3 * i];
-      p[0] = p[1] = p[2] = 255;  // painted fresh, as on a new canvas
+      // Painted fresh, as on a new canvas: white paint made for white, so all its error
+      // against this frame counts as grown; flat.
+      std::fill_n(&painting.pixels[3 * i], 3, 255);
+      std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
       if (heights) (*heights)[i] = 0;
     } else if (moving && !occluded_[i]) {
       const int carried = distance(now, &carried_.pixels[3 * i]);
@@ -131,6 +223,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   else
     startHeights_.clear();
   plan.changed = changed_.data();
+  plan.madeFor = madeFrom_.pixels.data();
   plan.changedShare = n ? static_cast<double>(count) / n : 0.0;
 }
 
@@ -173,6 +266,9 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
     }
   });
   const size_t n = changed_.size();
+  // Paint is made for this source where it is new; a changed pixel no stroke reached keeps
+  // its old source, so the drift goes on adding up until the strokes put it right.
   for (size_t i = 0; i < n; ++i)
-    if (changed_[i]) std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+    if (!std::equal(&painting.pixels[3 * i], &painting.pixels[3 * i] + 3, &start_.pixels[3 * i]))
+      std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
 }

@@ -8,9 +8,12 @@
 // last made from (so slow drift adds up, and noise below the level never repaints). With
 // the flow, a pixel takes the carried paint (and the source it was made from) where the
 // flow moves it and that source is closer to this frame's than the one in place; a
-// changed pixel the flow cannot carry is whitened and painted fresh. Strokes keep to the changed pixels and a small margin
-// around them. The result depends only on the frames, the settings
-// and t: no clock, no thread count.
+// changed pixel the flow cannot carry is whitened and painted fresh. Without the flow,
+// paint whose whole stroke drifted first follows the source's colour (Retint). Strokes
+// keep to the changed pixels and a small margin around them, and go only where the paint
+// fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
+// paint is made for the source of the frame that last changed it. The result depends only
+// on the frames, the settings and t: no clock, no thread count.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,7 @@ struct FramePlan {
   bool full = true;            // a full repaint from a white canvas
   std::string why;             // "first frame", "key frame", "scene cut", "independent"
   const uint8_t* changed = nullptr;  // painting over: one byte a pixel, RgbImage rows
+  const uint8_t* madeFor = nullptr;  // and the (blurred) source the paint in place was made for
   double changedShare = 0;     // of the pixels
 };
 
@@ -50,16 +54,22 @@ class FrameChain {
                std::vector<uint16_t>* heights = nullptr);
   // After frame t is painted: pixels farther than kStrokeSpill from every changed pixel
   // get back their start, heights too (a stroke begun where the source changed may not
-  // repaint where it did not), and the paint now stands for this source where it changed.
+  // repaint where it did not), and the paint now stands for this source where it is new.
   void Painted(RgbImage& painting, std::vector<uint16_t>* heights = nullptr);
   static constexpr int kStrokeSpill = 2;
 
  private:
+  // Paint over follows the source's colour with the strokes in place: a flat patch of
+  // paint (the visible part of a stroke) whose source drifted as a whole moves by the mean
+  // drift, so only what such a tint cannot follow is repainted.
+  void Retint(RgbImage& painting);
+
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
   RgbImage blurred_, madeFrom_, carried_, carriedPainting_, start_;
   std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
   std::vector<uint16_t> carriedHeights_, startHeights_;
+  std::vector<int32_t> patch_;
   bool full_ = true;
   FlowField backward_, forward_;
 };

@@ -93,8 +93,8 @@ FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThresho
       done = painter.Paintly(params, progress);
     } else {
       doc.painting.swap(painting.colour.pixels);
-      done = painter.PaintlyOver(params, plan.changed, painting.heights.empty() ? nullptr : painting.heights.data(),
-                                 progress);
+      done = painter.PaintlyOver(params, plan.changed, plan.madeFor,
+                                 painting.heights.empty() ? nullptr : painting.heights.data(), progress);
     }
     // The painter lights nothing: the document's painting is the unlit colour.
     RgbImage& colour = painting.colour;

@@ -3,6 +3,7 @@
 // that seeds and thread counts decide the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -101,13 +102,13 @@ TEST(VideoRun, PaintOverKeepsThePaintingWhereTheSourceDidNotChange) {
   // Frame 1 changes a 16 x 16 patch only.
   for (int y = 40; y < 56; ++y)
     for (int x = 20; x < 36; ++x) std::memset(b.at(x, y), 250, 3);
-  const std::string folder = WriteFrames(dir, "patch", {a, b, b});
+  const std::string folder = WriteFrames(dir, "patch", {a, b, b, b});
   for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Impasto}) {
     const PaintlyParams params = Style(style);
     SCOPED_TRACE(params.relief > 0 ? "relief" : "flat");
     const PaintedRun run = PaintFrames(folder, FrameChainSettings(), 1, 0, params);
     ASSERT_TRUE(run.ok) << run.message;
-    ASSERT_EQ(run.paintings.size(), 3u);
+    ASSERT_EQ(run.paintings.size(), 4u);
     EXPECT_EQ(run.why[0], "first frame");
     EXPECT_EQ(run.why[1], "");
     // Outside the patch, the one pixel its blur reaches and the strokes' margin (and with
@@ -122,9 +123,12 @@ TEST(VideoRun, PaintOverKeepsThePaintingWhereTheSourceDidNotChange) {
     // The patch itself is repainted, white now.
     EXPECT_GT(DifferentPixels(run.paintings[0], run.paintings[1], 20, 40, 36, 56), 200);
     EXPECT_GT(run.paintings[1].at(28, 48)[0], 200);
-    // Nothing changed from frame 1 to 2: nothing is painted.
-    EXPECT_EQ(run.changed[2], 0.0);
-    EXPECT_EQ(run.paintings[1].pixels, run.paintings[2].pixels);
+    // The source holds still from frame 1 on. A changed pixel no stroke reached keeps
+    // counting as changed until one does (soft edges may leave one), so frame 2 may
+    // mend a few; then nothing is painted.
+    EXPECT_LT(DifferentPixels(run.paintings[1], run.paintings[2], 0, 0, 96, 72), 64);
+    EXPECT_EQ(run.changed[3], 0.0);
+    EXPECT_EQ(run.paintings[2].pixels, run.paintings[3].pixels);
   }
 }
 
@@ -172,6 +176,35 @@ TEST(VideoRun, NoiseBelowTheMotionThresholdDoesNotRepaint) {
   EXPECT_NE(repainted.paintings[0].pixels, repainted.paintings[1].pixels);
 }
 
+TEST(VideoRun, AFadeDarkensTheStrokesInPlaceInsteadOfRepaintingThem) {
+  TempDir dir;
+  // Smooth ramps, painted in broad strokes.
+  RgbImage a(96, 72);
+  for (int y = 0; y < 72; ++y)
+    for (int x = 0; x < 96; ++x) {
+      uint8_t* px = a.at(x, y);
+      px[0] = static_cast<uint8_t>(60 + x), px[1] = static_cast<uint8_t>(80 + y), px[2] = static_cast<uint8_t>(200 - x / 2);
+    }
+  RgbImage b = a;
+  for (uint8_t& v : b.pixels) v = static_cast<uint8_t>(v - 25);  // past the motion threshold
+  const PaintedRun run = PaintFrames(WriteFrames(dir, "fade", {a, b}), FrameChainSettings());
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(run.why[1], "");
+  // Most pixels are their stroke's paint darker by the fade, so the strokes keep their
+  // places (a patch of paint too small to tint is left to the strokes).
+  long darker = 0;
+  const size_t n = run.paintings[0].pixels.size() / 3;
+  for (size_t i = 0; i < n; ++i) {
+    bool all = true;
+    for (int k = 0; k < 3; ++k) {
+      const int d = run.paintings[0].pixels[3 * i + k] - run.paintings[1].pixels[3 * i + k];
+      all = all && d == 25;
+    }
+    darker += all;
+  }
+  EXPECT_GT(darker, static_cast<long>(n) * 4 / 5);
+}
+
 TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted) {
   TempDir dir;
   const int w = 128, h = 96, side = 32, dx = 8, dy = 2;
@@ -195,11 +228,12 @@ TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted
     }
   EXPECT_GT(same, total * 8 / 10);
   // Without it, the strip the square left (x 30 .. 37) is repainted as background (red
-  // below 150, where the square's is 200 and more), and the moved square's paint is new.
+  // below 150, where the square's is 200 and more), but for the moved square's strokes,
+  // which may reach a fine stroke's radius (2) into it; and the moved square's paint is new.
   const RgbImage& old1 = over.paintings[1];
   long background = 0, strip = 0;
   for (int y = 36; y < 58; ++y)
-    for (int x = 30; x < 30 + dx - 1; ++x, ++strip) background += old1.at(x, y)[0] < 150;
+    for (int x = 30; x < 30 + dx - 3; ++x, ++strip) background += old1.at(x, y)[0] < 150;
   EXPECT_GT(background, strip * 8 / 10);
   long moved = 0;
   for (int y = 36; y < 56; ++y)

@@ -72,6 +72,15 @@ TEST(PaintlyGrid, StartPixelIsTheFirstOfLeastErrorColumnsOuter) {
   const CellScan right = ScanCell(painting.data(), reference.data(), w, {2, 3}, {0, 2});
   EXPECT_EQ(right.bestCol, 2);
   EXPECT_EQ(right.bestRow, 0);
+  // Painting over, the stroke starts at the changed pixel of greatest error, the first in
+  // scan order (8 at (1, 1) before (2, 1)); the error still sums over the whole cell.
+  std::vector<uint8_t> changed(e.size(), 0);
+  for (int i : {0, 5, 6, 9}) changed[i] = 1;
+  const CellScan over = ScanChangedCell(painting.data(), reference.data(), changed.data(), w, {0, 3}, {0, 4});
+  EXPECT_EQ(over.bestCol, 1);
+  EXPECT_EQ(over.bestRow, 1);
+  EXPECT_EQ(over.count, all.count);
+  EXPECT_DOUBLE_EQ(over.errorSum, all.errorSum);
 }
 
 }  // namespace

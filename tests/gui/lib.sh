@@ -154,10 +154,25 @@ menu() {
   rest_past_titles "$MAIN"
   xdotool key --window "$MAIN" "alt+$title" 2>/dev/null
   wait_new_toplevel "$before" 5 || fail "the menu for Alt+$title did not open"
-  xdotool key "$@" 2>/dev/null
-  # A sanitizer build on a busy machine can be slow to take the keys.
+  local key popups
+  for key in "$@"; do
+    popups=$(menu_popups)
+    xdotool key "$key" 2>/dev/null
+    # Left and Right swap the pop-up for the next menu's; a key sent while they swap is
+    # lost, so the next waits for the new one, as a person waits to see it.
+    case $key in Left | Right) poll 5 popups_changed "$popups" ;; esac
+  done
+  # A sanitizer build on a busy machine can be slow to take the keys; the last key once
+  # more if its menu is still up.
+  if ! poll 5 no_menu_open; then
+    echo "note: the menu for Alt+$title still open after '$*'; pressing ${!#} again"
+    xdotool key "${!#}" 2>/dev/null
+  fi
   poll 10 no_menu_open || fail "the menu for Alt+$title did not close after '$*'"
 }
+
+menu_popups() { xwininfo -root -children 2>/dev/null | grep -v '1x1+0+0' | grep '(has no name): ()' | awk '{print $1}' | sort; }
+popups_changed() { local now; now=$(menu_popups); [ -n "$now" ] && [ "$now" != "$1" ]; }
 
 rest_past_titles() {
   local X Y WIDTH HEIGHT WINDOW SCREEN

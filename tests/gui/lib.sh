@@ -214,13 +214,16 @@ type_slowly() {
   CHOOSER=$c
 }
 
-# A new top-level not in BEFORE that a window manager would manage: no menu pop-up, no
-# tooltip (both are override-redirect windows).
+# A new top-level not in BEFORE that a window manager would manage and that shows: no
+# menu pop-up, no tooltip (both are override-redirect windows), and none of the windows a
+# chooser makes and never maps.
 new_managed_toplevel() {
-  local w
+  local w info
   for w in $(toplevels); do
     grep -qxF "$w" <<<"$1" && continue
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' || { echo "$w"; return 0; }
+    info=$(xwininfo -id "$w" 2>/dev/null) || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" && continue
+    grep -q 'Map State: IsViewable' <<<"$info" && { echo "$w"; return 0; }
   done
   return 1
 }

@@ -292,13 +292,24 @@ TEST_F(Relief, ImpastoIsVelmorantsStrokesWithPaintOnThem) {
 
 namespace {
 
-TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBackWhatWasShown) {
+// A painter over a 96 x 72 picture of shapes, ready for strokes and runs.
+struct ShapesPainter {
   PaintDocument doc;
   BrushSettings brush;
-  ASSERT_EQ(doc.SetSourceImage(ShapesPicture(96, 72), brush.edgeThreshold), 1);
-  Painter painter(doc);
-  std::string error;
-  ASSERT_TRUE(painter.PictureChanged(&error)) << error;
+  Painter painter{doc};
+  void Load() {
+    ASSERT_EQ(doc.SetSourceImage(ShapesPicture(96, 72), brush.edgeThreshold), 1);
+    std::string error;
+    ASSERT_TRUE(painter.PictureChanged(&error)) << error;
+  }
+};
+
+TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBackWhatWasShown) {
+  ShapesPainter shapes;
+  ASSERT_NO_FATAL_FAILURE(shapes.Load());
+  PaintDocument& doc = shapes.doc;
+  BrushSettings& brush = shapes.brush;
+  Painter& painter = shapes.painter;
   const std::vector<uint8_t> before = doc.painting;
   PaintlyParams p;
   ApplyStyle(p, PaintlyStyle::Impasto);
@@ -349,12 +360,11 @@ TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBack
 
 TEST(ReliefPainter, PointsAndLinesWithReliefLayASlabWhereTheirColourLands) {
   for (const BrushKind kind : {BrushKind::Points, BrushKind::Lines, BrushKind::ScatteredPoints}) {
-    PaintDocument doc;
-    BrushSettings brush;
-    ASSERT_EQ(doc.SetSourceImage(ShapesPicture(96, 72), brush.edgeThreshold), 1);
-    Painter painter(doc);
-    std::string error;
-    ASSERT_TRUE(painter.PictureChanged(&error)) << error;
+    ShapesPainter shapes;
+    ASSERT_NO_FATAL_FAILURE(shapes.Load());
+    PaintDocument& doc = shapes.doc;
+    BrushSettings& brush = shapes.brush;
+    Painter& painter = shapes.painter;
     BrushTable brushes(doc, brush);
     brushes.Select(kind);
     brush.size = 10;

@@ -1,7 +1,9 @@
 #include "formats/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "formats/Fail.h"
+#include "formats/PngImageData.h"
 
 namespace {
 
@@ -186,24 +189,31 @@ void WriteToStream(png_structp png, png_bytep data, size_t length) {
 
 void FlushStream(png_structp png) { static_cast<WriteState*>(png_get_io_ptr(png))->out->flush(); }
 
-// `rowBytes` bytes a row, bottom row first in memory; 16-bit samples in the machine's order
-// (libpng swaps them to the file's big-endian order).
-bool Encode(png_structp png, png_infop info, WriteState* s, int width, int height, int depth, int colourType,
-            const uint8_t* pixels, size_t rowBytes) {
+// The signature and the header: libpng checks the size and writes them.
+bool WriteHeader(png_structp png, png_infop info, WriteState* s, int width, int height, int depth, int colourType) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, s, WriteToStream, FlushStream);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  if (depth == 16) {
-    const uint16_t probe = 1;
-    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) png_set_swap(png);
-  }
-  for (int y = height - 1; y >= 0; --y) png_write_row(png, pixels + rowBytes * y);
-  png_write_end(png, nullptr);
   return true;
 }
 
+// One chunk straight to the stream (libpng's own writer longjmps, which must not cross
+// the threads that make the image data).
+bool WriteChunk(std::ostream& out, const char* type, const uint8_t* data, size_t size) {
+  const auto big = [](uint32_t v) {
+    return std::array<char, 4>{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                               static_cast<char>(v)};
+  };
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+  return out.write(big(static_cast<uint32_t>(size)).data(), 4) && out.write(type, 4) &&
+         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) &&
+         out.write(big(static_cast<uint32_t>(crc)).data(), 4);
+}
+
+// `rowBytes` bytes a row, bottom row first in memory; 16-bit samples in the machine's order.
 bool Write(std::ostream& out, int width, int height, int depth, int colourType, const uint8_t* pixels,
            size_t rowBytes) {
   if (width <= 0 || height <= 0 || !pixels) return false;
@@ -212,9 +222,19 @@ bool Write(std::ostream& out, int width, int height, int depth, int colourType, 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, OnError, OnWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  const bool written = info && Encode(png, info, &state, width, height, depth, colourType, pixels, rowBytes);
+  const bool started = info && WriteHeader(png, info, &state, width, height, depth, colourType);
   png_destroy_write_struct(&png, &info);
-  return written && out.flush();
+  if (!started) return false;
+  const uint16_t probe = 1;
+  PngRows rows;
+  rows.pixels = pixels;
+  rows.rowBytes = rowBytes;
+  rows.height = height;
+  rows.pixelBytes = depth == 16 ? 2 : 3;
+  rows.swap16 = depth == 16 && *reinterpret_cast<const uint8_t*>(&probe) == 1;
+  const bool data = DeflatePngRows(
+      rows, [&out](const uint8_t* bytes, size_t size) { return WriteChunk(out, "IDAT", bytes, size); });
+  return data && WriteChunk(out, "IEND", nullptr, 0) && out.flush();
 }
 
 }  // namespace

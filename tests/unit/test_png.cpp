@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,39 @@ TEST(Png, WritesAndReadsBackExactly) {
     EXPECT_EQ(back.height, h);
     EXPECT_TRUE(back.pixels == img.pixels);
   }
+}
+
+// Large pictures are deflated in pieces on several threads that join into one stream:
+// noise, flat runs and rows repeated from far above cross the pieces' borders.
+TEST(Png, APictureOfManyPiecesReadsBackExactly) {
+  const int w = 900, h = 700;
+  RgbImage img(w, h);
+  uint32_t state = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.at(x, y);
+      if (y % 200 > 150) {
+        std::memcpy(p, img.at(x, y % 200), 3);
+      } else if (x < w / 3) {
+        state = state * 1664525u + 1013904223u;
+        p[0] = static_cast<uint8_t>(state >> 24), p[1] = static_cast<uint8_t>(state >> 16), p[2] = static_cast<uint8_t>(state >> 8);
+      } else {
+        p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(x / 64 * 40);
+      }
+    }
+  RgbImage back;
+  std::string reason;
+  ASSERT_TRUE(Read(Written(img), back, &reason)) << reason;
+  EXPECT_TRUE(back.pixels == img.pixels);
+
+  // 16-bit grey (a height map), its bytes in the file's big-endian order.
+  std::vector<uint16_t> grey(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint16_t>(i % 3 == 0 ? 0xff00 : i * 131);
+  std::ostringstream out;
+  ASSERT_TRUE(WritePNGGrey16(out, w, h, grey.data()));
+  ASSERT_TRUE(Read(out.str(), back, &reason)) << reason;
+  for (size_t i = 0; i < grey.size(); i += 997)
+    ASSERT_EQ(back.pixels[3 * i], (grey[i] * 255u + 32895u) >> 16) << "pixel " << i;
 }
 
 TEST(Png, WrittenFileHoldsTheTopRowFirstAsRgb) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/ParallelRows.h"
 #include "relief/HeightField.h"
@@ -61,19 +62,26 @@ struct Surface {
     }
     return s;
   }
-  // The slope at (x, y), bounded; false where the surface is flat.
-  bool Slope(int x, int y, float& gx, float& gy) const {
-    gx = 0.5f * (At(x + 1, y) - At(x - 1, y));
-    gy = 0.5f * (At(x, y + 1) - At(x, y - 1));
-    if (gx == 0.0f && gy == 0.0f) return false;
-    const float g = std::sqrt(gx * gx + gy * gy);
-    if (g > kMaxSlope) {
-      gx *= kMaxSlope / g;
-      gy *= kMaxSlope / g;
-    }
-    return true;
-  }
+  bool Slope(int x, int y, float& gx, float& gy) const;
 };
+
+// The slope from the central differences across and up, bounded; false where flat.
+bool SlopeOf(float across, float up, float& gx, float& gy) {
+  gx = 0.5f * across;
+  gy = 0.5f * up;
+  if (gx == 0.0f && gy == 0.0f) return false;
+  const float g = std::sqrt(gx * gx + gy * gy);
+  if (g > kMaxSlope) {
+    gx *= kMaxSlope / g;
+    gy *= kMaxSlope / g;
+  }
+  return true;
+}
+
+// The slope at (x, y).
+bool Surface::Slope(int x, int y, float& gx, float& gy) const {
+  return SlopeOf(At(x + 1, y) - At(x - 1, y), At(x, y + 1) - At(x, y - 1), gx, gy);
+}
 
 Surface SurfaceOf(const uint16_t* height, int w, int h, const LightSettings& light) {
   const float grain = std::min(std::max(light.canvasGrain, 0.0f), 1.0f);
@@ -118,11 +126,26 @@ void LightRect(const uint8_t* unlit, const uint16_t* height, int w, int h, const
   const float shine = std::min(std::max(light.shine, 0.0f), 1.0f);
   const float specularScale = flatSpecular < 0.999f ? 0.5f * 255.0f * shine / (1.0f - flatSpecular) : 0.0f;
 
-  for (int y = y0; y < y1; ++y)
+  // The surface's heights of the rows above, at and below the one lit, each worked out
+  // once (columns x0 - 1 .. x1, edges clamped as At clamps them).
+  const int span = x1 - x0 + 2;
+  thread_local std::vector<float> rows;
+  rows.resize(3 * static_cast<size_t>(span));
+  const auto fill = [&](float* row, int y) {
+    for (int k = 0; k < span; ++k) row[k] = surface.At(x0 - 1 + k, y);
+  };
+  float* below = rows.data();
+  float* at = below + span;
+  float* above = at + span;
+  fill(below, y0 - 1);
+  fill(at, y0);
+  for (int y = y0; y < y1; ++y) {
+    fill(above, y + 1);
     for (int x = x0; x < x1; ++x) {
       const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+      const int k = x - x0 + 1;
       float gx, gy;
-      if (!surface.Slope(x, y, gx, gy)) {
+      if (!SlopeOf(at[k + 1] - at[k - 1], above[k] - below[k], gx, gy)) {
         lit[i] = unlit[i];
         lit[i + 1] = unlit[i + 1];
         lit[i + 2] = unlit[i + 2];
@@ -136,6 +159,9 @@ void LightRect(const uint8_t* unlit, const uint16_t* height, int w, int h, const
       const float specular = std::max(Pow16(nh) - flatSpecular, 0.0f) * specularScale;
       for (int c = 0; c < 3; ++c) lit[i + c] = ToByte(unlit[i + c] * shade + specular);
     }
+    std::swap(below, at);
+    std::swap(at, above);
+  }
 }
 
 void LightPicture(const uint8_t* unlit, const uint16_t* height, int w, int h, const LightSettings& light,

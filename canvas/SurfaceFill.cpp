@@ -321,7 +321,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     }
   }
   constexpr int kLanes = 4;
-  const int stride = bw + kLanes;  // a row's last group of lanes may run past its end
+  // A row's last group of lanes may run past its end, and its clearing past that.
+  const int stride = bw + 2 * kLanes;
   const size_t area = static_cast<size_t>(stride) * bh;
   if (sc.nearest2.size() < area) {
     sc.nearest2.resize(area);
@@ -330,7 +331,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   for (int y = 0; y < bh; ++y)
     if (sc.rowLo[y] < sc.rowHi[y]) {
       float* row = sc.nearest2.data() + static_cast<size_t>(y) * stride - bx0;
-      std::fill(row + sc.rowLo[y], row + sc.rowHi[y] + kLanes, std::numeric_limits<float>::infinity());
+      const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
+      for (int x = sc.rowLo[y]; x < sc.rowHi[y] + kLanes; x += kLanes) _mm_storeu_ps(row + x, far);
     }
 
   // Each pixel's nearest piece and its squared distance, four pixels at a time. The lanes
@@ -390,6 +392,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   if (textured)
     texture.Make(MixSeed(Bits(d.z), MixSeed(Bits(d.centres[0]), Bits(d.centres[1]))), d.radius, sc.along[n - 1],
                  d.look.bristles);
+  const float solid = textured ? texture.SolidWithin() : 0.0f;
   const float relief255 = std::min(1.0f, d.look.relief) * 255.0f;
   const float inverseRadius = 1.0f / d.radius;
   const int level = std::min(255, std::max(0, d.look.level));
@@ -434,9 +437,11 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         if (textured) {
           along = g.s0 + (px * g.ux + py * g.uy) * g.scale;
           across = (py * g.ux - px * g.uy) * inverseRadius;
-          const float opacity = texture.Opacity(along, across);
-          a *= soft ? opacity : (opacity >= 0.5f ? 1.0f : 0.0f);
-          if (!(a > 0.0f)) continue;
+          if (!(std::fabs(across) <= solid)) {
+            const float opacity = texture.Opacity(along, across);
+            a *= soft ? opacity : (opacity >= 0.5f ? 1.0f : 0.0f);
+            if (!(a > 0.0f)) continue;
+          }
         }
         const bool keeps = a >= 0.5f;
         if (tested && keeps) t.depth[p] = d.depth;

@@ -22,6 +22,10 @@ class StrokeTexture {
     const float o = (1.0f - ragged_ * wander - (v < 0.0f ? -v : v)) * radius_ + 0.5f;
     return o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o;
   }
+  // Opacity is exactly 1 wherever |v| is at most this (inside the edge's farthest wander).
+  float SolidWithin() const {
+    return bristles_ <= 0.0f ? 1.0f : 1.0f - ragged_ - 0.5f / radius_ - 1e-3f;
+  }
   // 0..1 of the thickest paint (never 0 inside a stroke).
   float Thickness(float s, float v) const {
     const float along = s * inverseLength_;

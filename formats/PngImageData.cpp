@@ -15,10 +15,10 @@ namespace {
 
 constexpr size_t kPieceBytes = 256 << 10;
 constexpr size_t kWindow = 32 << 10;
-// Level 3 with Sub/Up filters: a painting's file within a few percent of the smallest
-// libpng's default makes, at a third of its time (paint texture defeats level 6's long
-// match searches).
-constexpr int kLevel = 3;
+// Level 2 with Sub/Up filters: a painting's file within a few percent of the size libpng's
+// defaults make, at a quarter of their time (paint texture defeats level 6's long match
+// searches).
+constexpr int kLevel = 2;
 
 // Row y counted from the top, as the file orders them.
 void RawRow(const PngRows& r, int y, uint8_t* out) {

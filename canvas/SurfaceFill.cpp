@@ -399,6 +399,14 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const float alpha = d.rgba[3] / 255.0f;
   const float fouter = static_cast<float>(outer);
   const __m128 outer4 = _mm_set1_ps(fouter);
+  // The four-at-a-time path: the largest float within `inner`, so a float compare agrees
+  // with the double one; full alpha, where a covered pixel takes the colour as it is.
+  float innerF = static_cast<float>(inner);
+  if (static_cast<double>(innerF) > inner) innerF = std::nextafter(innerF, -std::numeric_limits<float>::infinity());
+  const __m128 inner4 = _mm_set1_ps(innerF), solid4 = _mm_set1_ps(solid);
+  const __m128 relief4 = _mm_set1_ps(relief255), half4 = _mm_set1_ps(0.5f);
+  const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3);
+  const bool opaque = d.rgba[3] == 255;
   int fx0 = bx1, fx1 = bx0, fy0 = by1, fy1 = by0;
   for (int y = by0; y < by1; ++y) {
     const float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
@@ -418,6 +426,48 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       } else {
         for (int i = 0; x0 + i < hi; ++i)
           if (nearest2[x0 + i] < fouter && !(depthRow && !(d.depth < depthRow[x0 + i]))) mask |= 1u << i;
+      }
+      // Four opaque pixels inside their pieces' solid paint, the most common case: four at a
+      // time, by the same arithmetic as one at a time below.
+      if (mask == 15 && opaque && (!soft || _mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(nearest2 + x0), inner4)) == 15)) {
+        const Piece& g0 = sc.pieces[nearest[x0]];
+        const Piece& g1 = sc.pieces[nearest[x0 + 1]];
+        const Piece& g2 = sc.pieces[nearest[x0 + 2]];
+        const Piece& g3 = sc.pieces[nearest[x0 + 3]];
+        const auto each = [&](float Piece::*f) { return _mm_setr_ps(g0.*f, g1.*f, g2.*f, g3.*f); };
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), lanes4)), _mm_sub_ps(half, each(&Piece::ax)));
+        const __m128 py = _mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_sub_ps(half, each(&Piece::ay)));
+        __m128 along = _mm_setzero_ps(), across = along;
+        bool solidAll = true;
+        if (textured) {
+          const __m128 ux = each(&Piece::ux), uy = each(&Piece::uy);
+          along = _mm_add_ps(each(&Piece::s0),
+                             _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ux), _mm_mul_ps(py, uy)), each(&Piece::scale)));
+          across = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(py, ux), _mm_mul_ps(px, uy)), _mm_set1_ps(inverseRadius));
+          solidAll = _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), across), solid4)) == 15;
+        }
+        if (solidAll) {
+          const size_t p = rowStart + x0;
+          if (tested) _mm_storeu_si128(reinterpret_cast<__m128i*>(t.depth + p), depth);
+          uint8_t* out = t.rgb + 3 * p;
+          for (int k = 0; k < kLanes; ++k, out += 3) {
+            out[0] = d.rgba[0];
+            out[1] = d.rgba[1];
+            out[2] = d.rgba[2];
+          }
+          if (relief) {
+            alignas(16) int32_t thick[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(thick),
+                            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4)));
+            for (int k = 0; k < kLanes; ++k) heights[p + k] = PackHeight(level, std::max(1, std::min(255, thick[k])));
+          }
+          fx0 = std::min(fx0, x0);
+          fx1 = std::max(fx1, x0 + kLanes);
+          fy0 = std::min(fy0, y);
+          fy1 = std::max(fy1, y + 1);
+          continue;
+        }
       }
       for (; mask; mask &= mask - 1) {
         const int x = x0 + __builtin_ctz(mask);

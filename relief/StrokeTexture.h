@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <emmintrin.h>
 
 class StrokeTexture {
  public:
@@ -38,6 +39,25 @@ class StrokeTexture {
     const float across = across_[i] + (across_[i + 1] - across_[i]) * (x - i);
     const float t = load * across;
     return t < 1.0f / 255.0f ? 1.0f / 255.0f : t > 1.0f ? 1.0f : t;
+  }
+  // Thickness at four points at once, by the same arithmetic.
+  __m128 Thickness4(__m128 s, __m128 v) const {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 along = _mm_mul_ps(s, _mm_set1_ps(inverseLength_));
+    __m128 load = _mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.55f), _mm_min_ps(_mm_max_ps(along, zero), one)));
+    const __m128 start = _mm_add_ps(
+        one, _mm_mul_ps(_mm_set1_ps(0.15f), _mm_sub_ps(one, _mm_mul_ps(_mm_max_ps(s, zero), _mm_set1_ps(inverseRadius_)))));
+    const __m128 early = _mm_cmplt_ps(s, _mm_set1_ps(radius_));
+    load = _mm_or_ps(_mm_and_ps(early, _mm_mul_ps(load, start)), _mm_andnot_ps(early, load));
+    __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(v, one)), _mm_set1_ps(static_cast<float>(kAcross)));
+    x = _mm_min_ps(_mm_max_ps(x, zero), _mm_set1_ps(static_cast<float>(kAcross)));
+    const __m128i i4 = _mm_cvttps_epi32(_mm_min_ps(x, _mm_set1_ps(static_cast<float>(kAcross - 1))));
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
+    const __m128 a = _mm_setr_ps(across_[i[0]], across_[i[1]], across_[i[2]], across_[i[3]]);
+    const __m128 b = _mm_setr_ps(across_[i[0] + 1], across_[i[1] + 1], across_[i[2] + 1], across_[i[3] + 1]);
+    const __m128 across = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_sub_ps(x, _mm_cvtepi32_ps(i4))));
+    return _mm_min_ps(_mm_max_ps(_mm_mul_ps(load, across), _mm_set1_ps(1.0f / 255.0f)), one);
   }
 
  private:

@@ -150,7 +150,7 @@ struct Scratch {
   std::vector<int32_t> nearest;
   std::vector<float> along;
   std::vector<Piece> pieces;
-  std::vector<int> rowLo, rowHi, spans;
+  std::vector<int> rowLo, rowHi;
 };
 
 // A run of discs becomes one capsule when it stays within this of their union: Paintly's
@@ -299,58 +299,55 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     x1 = std::min(bx1, h - (hi < h) + 1);
   };
 
-  // Each piece's span in each row it reaches, and each row's span of pixels some piece
-  // reaches: a long stroke's box is mostly empty.
-  const int bw = bx1 - bx0, bh = by1 - by0;
-  sc.rowLo.assign(bh, bx1);
-  sc.rowHi.assign(bh, bx0);
-  sc.spans.clear();
-  for (const Piece& g : sc.pieces) {
-    const int y0 = std::max(by0, FloorInt(std::min(g.ay, g.ay + g.ey) - outerR - 1));
-    const int y1 = std::min(by1, CeilInt(std::max(g.ay, g.ay + g.ey) + outerR + 1));
-    sc.spans.push_back(y0);
-    sc.spans.push_back(y1);
-    for (int y = y0; y < y1; ++y) {
-      int x0, x1;
-      spanOf(g, y, x0, x1);
-      sc.spans.push_back(x0);
-      sc.spans.push_back(x1);
-      if (x0 >= x1) continue;
-      sc.rowLo[y - by0] = std::min(sc.rowLo[y - by0], x0);
-      sc.rowHi[y - by0] = std::max(sc.rowHi[y - by0], x1);
-    }
-  }
   constexpr int kLanes = 4;
   // A row's last group of lanes may run past its end, and its clearing past that.
+  const int bw = bx1 - bx0, bh = by1 - by0;
   const int stride = bw + 2 * kLanes;
   const size_t area = static_cast<size_t>(stride) * bh;
   if (sc.nearest2.size() < area) {
     sc.nearest2.resize(area);
     sc.nearest.resize(area);
   }
-  for (int y = 0; y < bh; ++y)
-    if (sc.rowLo[y] < sc.rowHi[y]) {
-      float* row = sc.nearest2.data() + static_cast<size_t>(y) * stride - bx0;
-      const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
-      for (int x = sc.rowLo[y]; x < sc.rowHi[y] + kLanes; x += kLanes) _mm_storeu_ps(row + x, far);
-    }
+  // Each row's span of pixels some piece reaches (a long stroke's box is mostly empty),
+  // cleared to "no piece" as the pieces reach further.
+  sc.rowLo.assign(bh, bx1);
+  sc.rowHi.assign(bh, bx0);
+  const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const auto clear = [far](float* row, int from, int to) {
+    int x = from;
+    for (; x + kLanes <= to; x += kLanes) _mm_storeu_ps(row + x, far);
+    for (; x < to; ++x) row[x] = std::numeric_limits<float>::infinity();
+  };
 
   // Each pixel's nearest piece and its squared distance, four pixels at a time. The lanes
   // past a span's end measure true distances too, so they may land where they like.
   const bool tested = d.depthTest && t.depth;
   const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
-  const int* span = sc.spans.data();
   for (size_t gi = 0; gi < sc.pieces.size(); ++gi) {
     const Piece& g = sc.pieces[gi];
-    const int y0 = *span++, y1 = *span++;
+    const int y0 = std::max(by0, FloorInt(std::min(g.ay, g.ay + g.ey) - outerR - 1));
+    const int y1 = std::min(by1, CeilInt(std::max(g.ay, g.ay + g.ey) + outerR + 1));
     const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
     const __m128i index = _mm_set1_epi32(static_cast<int>(gi));
     for (int y = y0; y < y1; ++y) {
-      const int x0 = *span++, x1 = *span++;
+      int x0, x1;
+      spanOf(g, y, x0, x1);
       if (x0 >= x1) continue;
-      const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
       float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
+      int& lo = sc.rowLo[y - by0];
+      int& hi = sc.rowHi[y - by0];
+      if (lo >= hi) {
+        clear(nearest2, x0, x1 + kLanes);
+        lo = x0;
+        hi = x1;
+      } else {
+        if (x0 < lo) clear(nearest2, x0, lo);
+        if (x1 > hi) clear(nearest2, hi + kLanes, x1 + kLanes);
+        lo = std::min(lo, x0);
+        hi = std::max(hi, x1);
+      }
+      const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
       int32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * stride - bx0;
       __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), lanes);
       const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));

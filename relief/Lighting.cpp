@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 #include "analysis/ParallelRows.h"
@@ -88,6 +90,71 @@ Surface SurfaceOf(const uint16_t* height, int w, int h, const LightSettings& lig
   return {height, w, h, kReliefScale, grain * kGrainPixels, TheWeave()};
 }
 
+// Four pixels at a time, by the same arithmetic as one at a time in LightRect (a flat
+// pixel's shade of 1 and no highlight give its colour back exactly).
+class Light4 {
+ public:
+  Light4(float lx, float ly, float lz, float hx, float hy, float hz, float flatSpecular, float specularScale)
+      : lx_(_mm_set1_ps(lx)), ly_(_mm_set1_ps(ly)), lz_(_mm_set1_ps(lz)), hx_(_mm_set1_ps(hx)), hy_(_mm_set1_ps(hy)),
+        hz_(_mm_set1_ps(hz)), flat_(_mm_set1_ps(flatSpecular)), scale_(_mm_set1_ps(specularScale)) {}
+
+  // `across` and `up`: the central differences of the surface at four pixels in a row.
+  void Shade(__m128 across, __m128 up, const uint8_t* unlit, uint8_t* lit) const {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    __m128 gx = _mm_mul_ps(half, across), gy = _mm_mul_ps(half, up);
+    const __m128 flat = _mm_and_ps(_mm_cmpeq_ps(gx, zero), _mm_cmpeq_ps(gy, zero));
+    const __m128 g = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)));
+    const __m128 steep = _mm_cmpgt_ps(g, _mm_set1_ps(kMaxSlope));
+    const __m128 bound = _mm_div_ps(_mm_set1_ps(kMaxSlope), g);
+    gx = Select(steep, _mm_mul_ps(gx, bound), gx);
+    gy = Select(steep, _mm_mul_ps(gy, bound), gy);
+    const __m128 n = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)), one)));
+    const __m128 minus = _mm_set1_ps(-0.0f);
+    const __m128 nx = _mm_mul_ps(_mm_xor_ps(gx, minus), n), ny = _mm_mul_ps(_mm_xor_ps(gy, minus), n), nz = n;
+    const __m128 facing = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, lx_), _mm_mul_ps(ny, ly_)), _mm_mul_ps(nz, lz_));
+    const __m128 diffuse = _mm_min_ps(_mm_max_ps(_mm_div_ps(facing, lz_), zero), _mm_set1_ps(kMaxDiffuse));
+    __m128 shade = _mm_add_ps(one, _mm_mul_ps(_mm_set1_ps(1.0f - kAmbient), _mm_sub_ps(diffuse, one)));
+    const __m128 nh =
+        _mm_max_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, hx_), _mm_mul_ps(ny, hy_)), _mm_mul_ps(nz, hz_)), zero);
+    __m128 p = _mm_mul_ps(nh, nh);
+    p = _mm_mul_ps(p, p);
+    p = _mm_mul_ps(p, p);
+    p = _mm_mul_ps(p, p);
+    __m128 specular = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(p, flat_), zero), scale_);
+    shade = Select(flat, one, shade);
+    specular = Select(flat, zero, specular);
+
+    // The twelve bytes r g b r g b ..., each with its own pixel's shade and highlight.
+    alignas(16) uint8_t bytes[16] = {};
+    std::memcpy(bytes, unlit, 12);
+    const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i words = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
+    const __m128i high = _mm_unpackhi_epi8(packed, _mm_setzero_si128());
+    const __m128 c0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, _mm_setzero_si128()));
+    const __m128 c1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words, _mm_setzero_si128()));
+    const __m128 c2 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, _mm_setzero_si128()));
+    const __m128i v0 = ToBytes(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(shade, shade, _MM_SHUFFLE(1, 0, 0, 0))),
+                                          _mm_shuffle_ps(specular, specular, _MM_SHUFFLE(1, 0, 0, 0))));
+    const __m128i v1 = ToBytes(_mm_add_ps(_mm_mul_ps(c1, _mm_shuffle_ps(shade, shade, _MM_SHUFFLE(2, 2, 1, 1))),
+                                          _mm_shuffle_ps(specular, specular, _MM_SHUFFLE(2, 2, 1, 1))));
+    const __m128i v2 = ToBytes(_mm_add_ps(_mm_mul_ps(c2, _mm_shuffle_ps(shade, shade, _MM_SHUFFLE(3, 3, 3, 2))),
+                                          _mm_shuffle_ps(specular, specular, _MM_SHUFFLE(3, 3, 3, 2))));
+    const __m128i out = _mm_packus_epi16(_mm_packs_epi32(v0, v1), _mm_packs_epi32(v2, v2));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), out);
+    std::memcpy(lit, bytes, 12);
+  }
+
+ private:
+  static __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+  // ToByte's rounding: held to 0..255, then half up.
+  static __m128i ToBytes(__m128 v) {
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  }
+
+  __m128 lx_, ly_, lz_, hx_, hy_, hz_, flat_, scale_;
+};
+
 uint8_t ToByte(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 255.0f) return 255;
@@ -139,9 +206,17 @@ void LightRect(const uint8_t* unlit, const uint16_t* height, int w, int h, const
   float* above = at + span;
   fill(below, y0 - 1);
   fill(at, y0);
+  const Light4 light4(lx, ly, lz, hx, hy, hz, flatSpecular, specularScale);
   for (int y = y0; y < y1; ++y) {
     fill(above, y + 1);
-    for (int x = x0; x < x1; ++x) {
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      const int k = x - x0 + 1;
+      const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+      light4.Shade(_mm_sub_ps(_mm_loadu_ps(at + k + 1), _mm_loadu_ps(at + k - 1)),
+                   _mm_sub_ps(_mm_loadu_ps(above + k), _mm_loadu_ps(below + k)), unlit + i, lit + i);
+    }
+    for (; x < x1; ++x) {
       const size_t i = (static_cast<size_t>(y) * w + x) * 3;
       const int k = x - x0 + 1;
       float gx, gy;

@@ -151,7 +151,45 @@ struct Scratch {
   std::vector<float> along;
   std::vector<Piece> pieces;
   std::vector<int> rowLo, rowHi;
+  std::vector<int32_t> discSpans;
 };
+
+// For rows y0 .. y1 - 1, the columns [x0, x1) of pixels whose centres may lie within the
+// circle round (ax, ay) (window coordinates) whose radius squared is outer2, as pairs in
+// `spans`, four rows at a time. Widened a little past the float arithmetic's error: a
+// pixel a span takes too many only measures its true distance, which is farther than the
+// circle, so the spans need only hold every pixel inside.
+void DiscSpans(float ax, float ay, float outer2, int y0, int y1, int bx0, int bx1, std::vector<int32_t>& spans) {
+  const int rows = y1 - y0;
+  if (rows <= 0) return;
+  spans.resize(2 * static_cast<size_t>(rows + 3));
+  const __m128 margin = _mm_set1_ps(0.05f + 1e-6f * std::fabs(ax));
+  const __m128 lowest = _mm_set1_ps(bx0 - 1.0f), highest = _mm_set1_ps(bx1 + 1.0f), half = _mm_set1_ps(0.5f);
+  const __m128 centreX = _mm_set1_ps(ax), outer = _mm_set1_ps(outer2), zero = _mm_setzero_ps();
+  for (int k = 0; k < rows; k += 4) {
+    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0 + k), _mm_setr_epi32(0, 1, 2, 3))), half);
+    const __m128 dy = _mm_sub_ps(yc, _mm_set1_ps(ay));
+    const __m128 q = _mm_sub_ps(outer, _mm_mul_ps(dy, dy));
+    const __m128 reach = _mm_cmpgt_ps(q, zero);
+    const __m128 chord = _mm_add_ps(_mm_sqrt_ps(_mm_max_ps(q, zero)), margin);
+    // Pixel centres i + 0.5 in [lo, hi]: i from ceil(lo - 0.5) to floor(hi - 0.5).
+    const __m128 lo = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_sub_ps(centreX, chord), half), lowest), highest);
+    const __m128 hi = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_add_ps(centreX, chord), half), lowest), highest);
+    const __m128i lt = _mm_cvttps_epi32(lo), ht = _mm_cvttps_epi32(hi);  // towards zero
+    __m128i x0 = _mm_sub_epi32(lt, _mm_castps_si128(_mm_cmpgt_ps(lo, _mm_cvtepi32_ps(lt))));
+    __m128i x1 = _mm_add_epi32(_mm_add_epi32(ht, _mm_castps_si128(_mm_cmplt_ps(hi, _mm_cvtepi32_ps(ht)))), _mm_set1_epi32(1));
+    // Rows out of reach: empty.
+    const __m128i in = _mm_castps_si128(reach);
+    x1 = _mm_or_si128(_mm_and_si128(in, x1), _mm_andnot_si128(in, x0));
+    alignas(16) int32_t a[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), x0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), x1);
+    for (int j = 0; j < 4; ++j) {
+      spans[2 * (k + j)] = a[j];
+      spans[2 * (k + j) + 1] = b[j];
+    }
+  }
+}
 
 // A run of discs becomes one capsule when it stays within this of their union: Paintly's
 // curves set discs about a pixel apart, so a curve is a few capsules instead of a disc a
@@ -330,9 +368,16 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
     const __m128i index = _mm_set1_epi32(static_cast<int>(gi));
+    const bool discPiece = g.inv == 0.0f;
+    if (discPiece) DiscSpans(g.ax, g.ay, static_cast<float>(outer), y0, y1, bx0, bx1, sc.discSpans);
     for (int y = y0; y < y1; ++y) {
       int x0, x1;
-      spanOf(g, y, x0, x1);
+      if (discPiece) {
+        x0 = std::max(bx0, sc.discSpans[2 * (y - y0)]);
+        x1 = std::min(bx1, sc.discSpans[2 * (y - y0) + 1]);
+      } else {
+        spanOf(g, y, x0, x1);
+      }
       if (x0 >= x1) continue;
       float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
       int& lo = sc.rowLo[y - by0];
@@ -353,7 +398,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
       const uint32_t* depthRow = tested ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
       const __m128 py2 = _mm_mul_ps(py, py);
-      const bool disc = g.inv == 0.0f;
+      const bool disc = discPiece;
       for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
         // Most of a stroke lies under nearer ones: four pixels the stroke cannot reach
         // are passed over (depths are 24-bit, so a signed compare orders them).

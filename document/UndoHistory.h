@@ -1,21 +1,20 @@
 // UndoHistory: undo and redo of changes to the painting, without any toolkit.
 // The painting is planes of w x h pixels, rows packed, row 0 the bottom row (RgbImage's
 // layout): its colour, 3 bytes a pixel, and, where the paint has relief, its heights
-// (HeightField.h), one uint16_t a pixel. Heights may be absent (null: a flat painting),
-// and a step knows whether each of its two states had them; absent heights compare as
-// zeros. Beside heights a step keeps the caller's note of each state (a few bytes: the
-// light they were lit with); a step with no heights on either side keeps no note, so a
-// flat painting's steps cost what colour alone does. A step keeps, for each plane and
-// row that changed, the span from its first to its last changed pixel, holding the bytes
-// of the state it is not in: Undo and Redo swap them with the painting, so both restore
-// exactly. A step of more than
-// a few kilobytes keeps its bytes zstd-compressed where that is smaller (a swap then packs
-// the painting's bytes anew; small steps swap in place). A new step drops the steps
-// undone. The history keeps at most stepBound steps and byteBound bytes as held
-// (compressed), dropping the oldest first (after a swap that holds more, then the farthest
-// undone). A step larger than byteBound alone is not kept and clears the history; a step
-// whose swapped-in bytes would be is dropped with those beyond it. So nothing can
-// restore a wrong state.
+// (HeightField.h), one uint16_t a pixel. Heights may be absent (null: a flat painting);
+// absent heights compare as zeros, and a step knows whether each of its two states had
+// them. With heights on either side a step also keeps the caller's note of each state (a
+// few bytes: the light they are lit with); a flat painting's steps cost what its colour
+// alone does. A step keeps, for each plane and row that changed, the span from its first
+// to its last changed pixel, holding the bytes of the state it is not in: Undo and Redo
+// swap them with the painting, so both restore exactly. A step of more than a few
+// kilobytes keeps its bytes (all planes together) zstd-compressed where that is smaller
+// (a swap then packs the painting's bytes anew; small steps swap in place). A new step
+// drops the steps undone. The history keeps at most stepBound steps and byteBound bytes
+// as held (compressed), dropping the oldest first (after a swap that holds more, then the
+// farthest undone). A step larger than byteBound alone is not kept and clears the
+// history; a step whose swapped-in bytes would be is dropped with those beyond it. So
+// nothing can restore a wrong state.
 #pragma once
 
 #include <array>
@@ -44,7 +43,7 @@ struct UndoState {
 
 // The painting as Undo and Redo change it in place. `heights` must be there (zeros where
 // the state has none) whenever the step or the current state has heights: see
-// UndoGivesHeights and RedoGivesHeights.
+// UndoHeights and RedoHeights.
 struct UndoTarget {
   uint8_t* colour = nullptr;
   uint16_t* heights = nullptr;
@@ -142,7 +141,7 @@ class UndoHistory {
   static Heights HeightsOf(const Step& step) {
     return {step.otherHeights, step.otherHeights || step.theseHeights || step.heightSpans < step.spans.size()};
   }
-  // Spans k of the step: plane and bytes in `planes`.
+  // Span k's bytes in `planes` (null where its plane is absent: zeros) and their length.
   static uint8_t* SpanBytes(const Step& step, size_t k, const Planes& planes, size_t* length);
   // Packs the spans' bytes of `planes` while they stay under `limit` bytes; false (and
   // `out` empty) when they do not.

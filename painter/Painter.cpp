@@ -92,11 +92,13 @@ bool Painter::Ready() const {
          canvas_.height() == doc.paintHeight;
 }
 
-UndoState Painter::StateNow() {
-  UndoNote light(sizeof(LightSettings));
-  std::memcpy(light.data(), &light_, sizeof(LightSettings));
-  return UndoState{canvas_.pixels(), canvas_.heights(), std::move(light)};
+UndoNote Painter::LightNote() const {
+  UndoNote note(sizeof(LightSettings));
+  std::memcpy(note.data(), &light_, sizeof(LightSettings));
+  return note;
 }
+
+UndoState Painter::StateNow() { return UndoState{canvas_.pixels(), canvas_.heights(), LightNote()}; }
 
 void Painter::BeginStep() {
   if (options_.keepUndo) undo_.BeginStep(StateNow(), canvas_.width(), canvas_.height());
@@ -206,8 +208,7 @@ bool Painter::Step(bool back) {
   // Heights that come back are swapped into a flat field; heights that go leave one.
   const bool made = heights.needed && !canvas_.heights();
   if (made) canvas_.ClearHeights();
-  UndoNote note(sizeof(LightSettings));
-  std::memcpy(note.data(), &light_, sizeof(LightSettings));
+  UndoNote note = LightNote();
   const UndoTarget target{canvas_.EditPixels(), canvas_.EditHeights(), &note};
   const int w = canvas_.width(), h = canvas_.height();
   const UndoRect r = back ? undo_.Undo(target, w, h) : undo_.Redo(target, w, h);

@@ -105,6 +105,7 @@ class Painter {
   void BeginStep();
   void EndStep();
   // The canvas, heights and light as an undo step reads them.
+  UndoNote LightNote() const;
   UndoState StateNow();
   bool Step(bool back);
   // Lights what the canvas changed since the last call, noting it for the view.

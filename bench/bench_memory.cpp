@@ -2,11 +2,13 @@
 // picture (4000 x 3000 by default) as the program does, five Paintly runs with the
 // dialog's settings (styles Velmorant, Expressionist, Color Wash, Velmorant, Pointillist),
 // through the painter the program paints with (each run an undo step, its SVG stroke
-// records replacing the last run's), then five undos and five redos. Prints the resident
+// records replacing the last run's), then five undos and five redos. With --impasto the
+// first and fourth runs are "Impasto" (paint with relief: the steps carry heights too).
+// Prints the resident
 // size and the peak after each step, each run's time with its undo step, and the
 // history's bytes.
 // Times are wall clock and, in brackets, the CPU time of the calling thread.
-// Usage: bench_memory [width height [file.jpg|.png|.bmp]]   (seeded: reproducible)
+// Usage: bench_memory [--impasto] [width height [file.jpg|.png|.bmp]]   (seeded: reproducible)
 //        bench_memory --write width height file   (only writes the picture)
 #include <time.h>
 
@@ -62,6 +64,8 @@ void Report(const std::string& step, const Painter& painter) {
 int main(int argc, char** argv) {
   const bool writeOnly = argc > 1 && std::string(argv[1]) == "--write";
   if (writeOnly) ++argv, --argc;
+  const bool impasto = !writeOnly && argc > 1 && std::string(argv[1]) == "--impasto";
+  if (impasto) ++argv, --argc;
   const int w = argc > 2 ? std::atoi(argv[1]) : 4000, h = argc > 2 ? std::atoi(argv[2]) : 3000;
   const std::string path = argc > 3 ? argv[3] : "/tmp/velmorant-bench-memory.jpg";
   {
@@ -90,8 +94,9 @@ int main(int argc, char** argv) {
   }
   Report("canvas made", painter);
 
-  const PaintlyStyle styles[] = {PaintlyStyle::Velmorant, PaintlyStyle::Expressionist, PaintlyStyle::ColorWash,
-                                 PaintlyStyle::Velmorant, PaintlyStyle::Pointillist};
+  const PaintlyStyle first = impasto ? PaintlyStyle::Impasto : PaintlyStyle::Velmorant;
+  const PaintlyStyle styles[] = {first, PaintlyStyle::Expressionist, PaintlyStyle::ColorWash, first,
+                                 PaintlyStyle::Pointillist};
   double runsSeconds = 0;
   for (PaintlyStyle style : styles) {
     PaintlyParams params;  // the dialog: a style chosen, then "&Run"

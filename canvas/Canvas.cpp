@@ -129,6 +129,18 @@ void Canvas::UploadHeights(const uint16_t* heights) {
   parts_->pixels.heights.assign(heights, heights + static_cast<size_t>(width_) * height_);
 }
 
+uint8_t* Canvas::EditPixels() {
+  Sync();
+  return parts_->pixels.rgb.data();
+}
+
+uint16_t* Canvas::EditHeights() {
+  Sync();
+  return parts_->pixels.heights.empty() ? nullptr : parts_->pixels.heights.data();
+}
+
+void Canvas::Touched(const PixelRect& r) { parts_->changed.Add(r); }
+
 void Canvas::SetLook(const PaintLook& look) {
   parts_->paint.look = look;
   // A look with relief needs the field; making it waits for the filling threads.

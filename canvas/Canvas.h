@@ -76,6 +76,11 @@ class Canvas : public PaintSurface {
   // A saved field back onto the canvas (w x h values); null drops it.
   void UploadHeights(const uint16_t* heights);
 
+  // Colour and heights changed in place (undo and redo), then Touched where they were.
+  uint8_t* EditPixels();
+  uint16_t* EditHeights();  // null while there are none
+  void Touched(const PixelRect& r);
+
   // The part of the canvas changed since the last call (what a view must show anew).
   PixelRect TakeChanged();
 

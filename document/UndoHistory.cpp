@@ -60,19 +60,28 @@ UndoHistory::UndoHistory(size_t stepBound, size_t byteBound)
 UndoHistory::~UndoHistory() = default;
 
 size_t UndoHistory::CostOf(const Step& step) const {
-  size_t held = step.bytes.size();
+  size_t held = step.bytes.size() + step.note.size();
   for (const std::vector<uint8_t>& piece : step.packed) held += piece.size();
   return sizeof(Step) + step.spans.size() * sizeof(Span) + step.packed.size() * sizeof(step.packed[0]) + held;
 }
 
-bool UndoHistory::Pack(const std::vector<Span>& spans, const uint8_t* painting, int w, size_t limit, Packed& out) {
+uint8_t* UndoHistory::SpanBytes(const Step& step, size_t k, const Planes& planes, size_t* length) {
+  const int plane = k < step.heightSpans ? 0 : 1;
+  const Span& s = step.spans[k];
+  const size_t pixelBytes = kPixelBytes[plane];
+  *length = static_cast<size_t>(s.x1 - s.x0) * pixelBytes;
+  if (!planes[plane]) return nullptr;  // absent heights: zeros
+  return planes[plane] + (static_cast<size_t>(s.y) * step.w + s.x0) * pixelBytes;
+}
+
+bool UndoHistory::Pack(const Step& step, const Planes& planes, size_t limit, Packed& out) {
   out.clear();
   if (!codec_) codec_ = std::make_unique<Codec>();
   ZSTD_CCtx* z = codec_->pack;
   ZSTD_CCtx_reset(z, ZSTD_reset_session_and_parameters);
   ZSTD_CCtx_setParameter(z, ZSTD_c_compressionLevel, kPackLevel);
   ZSTD_CCtx_setParameter(z, ZSTD_c_checksumFlag, 0);
-  const size_t stride = static_cast<size_t>(w) * 3;
+  const std::vector<uint8_t> zeros(planes[1] ? 0 : static_cast<size_t>(step.w) * kPixelBytes[1], 0);
   size_t total = 0;
   std::vector<uint8_t> piece(kPieceBytes);
   ZSTD_outBuffer o{piece.data(), piece.size(), 0};
@@ -87,11 +96,14 @@ bool UndoHistory::Pack(const std::vector<Span>& spans, const uint8_t* painting, 
       o = ZSTD_outBuffer{piece.data(), piece.size(), 0};
     }
   };
-  for (size_t i = 0; i <= spans.size(); ++i) {
-    const bool end = i == spans.size();
+  for (size_t i = 0; i <= step.spans.size(); ++i) {
+    const bool end = i == step.spans.size();
     ZSTD_inBuffer in{nullptr, 0, 0};
-    if (!end) in = {painting + spans[i].y * stride + static_cast<size_t>(spans[i].x0) * 3,
-                    static_cast<size_t>(spans[i].x1 - spans[i].x0) * 3, 0};
+    if (!end) {
+      size_t length = 0;
+      const uint8_t* from = SpanBytes(step, i, planes, &length);
+      in = {from ? from : zeros.data(), length, 0};
+    }
     for (;;) {
       const size_t left = ZSTD_compressStream2(z, &o, &in, end ? ZSTD_e_end : ZSTD_e_continue);
       if (ZSTD_isError(left)) throw std::bad_alloc();  // zstd fails only for want of memory
@@ -107,33 +119,50 @@ bool UndoHistory::Pack(const std::vector<Span>& spans, const uint8_t* painting, 
   return true;
 }
 
-UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* after, int w, int h,
+UndoHistory::Result UndoHistory::Record(const UndoState& before, const UndoState& after, int w, int h,
                                         const UndoRect* area) {
-  if (!before || !after || w <= 0 || h <= 0) return Result::kNoChange;
+  if (!before.colour || !after.colour || w <= 0 || h <= 0) return Result::kNoChange;
   const UndoRect r = ClipArea(area, w, h);
   if (r.Empty()) return Result::kNoChange;
+  const bool heights = before.heights || after.heights;
 
   // First the spans and their cost, so a step too large is refused before any copy.
-  std::vector<Span> spans;
+  Step step;
+  step.w = w;
+  step.h = h;
   size_t pixelBytes = 0;
   int minX = w, maxX = 0, minY = h, maxY = 0;
-  const size_t stride = static_cast<size_t>(w) * 3;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const size_t first = y * stride + static_cast<size_t>(r.x) * 3;
-    const size_t length = static_cast<size_t>(r.w) * 3;
-    const uint8_t* b = before + first;
-    const uint8_t* a = after + first;
-    if (std::memcmp(b, a, length) == 0) continue;
-    size_t lo = 0, hi = length;
-    while (b[lo] == a[lo]) ++lo;
-    while (b[hi - 1] == a[hi - 1]) --hi;
-    const int x0 = r.x + static_cast<int>(lo / 3), x1 = r.x + static_cast<int>((hi - 1) / 3) + 1;
-    spans.push_back({y, x0, x1});
-    pixelBytes += static_cast<size_t>(x1 - x0) * 3;
-    minX = std::min(minX, x0), maxX = std::max(maxX, x1);
-    minY = std::min(minY, y), maxY = y + 1;
+  const Planes was = {const_cast<uint8_t*>(before.colour),
+                      reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(before.heights))};
+  const Planes is = {const_cast<uint8_t*>(after.colour),
+                     reinterpret_cast<uint8_t*>(const_cast<uint16_t*>(after.heights))};
+  const std::vector<uint8_t> zeros(heights ? static_cast<size_t>(w) * kPixelBytes[1] : 0, 0);
+  for (int plane = 0; plane < (heights ? kPlanes : 1); ++plane) {
+    if (plane == 1) step.heightSpans = step.spans.size();
+    const size_t pixel = kPixelBytes[plane], stride = static_cast<size_t>(w) * pixel;
+    const size_t length = static_cast<size_t>(r.w) * pixel;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const size_t first = y * stride + static_cast<size_t>(r.x) * pixel;
+      const uint8_t* b = was[plane] ? was[plane] + first : zeros.data();
+      const uint8_t* a = is[plane] ? is[plane] + first : zeros.data();
+      if (std::memcmp(b, a, length) == 0) continue;
+      size_t lo = 0, hi = length;
+      while (b[lo] == a[lo]) ++lo;
+      while (b[hi - 1] == a[hi - 1]) --hi;
+      const int x0 = r.x + static_cast<int>(lo / pixel), x1 = r.x + static_cast<int>((hi - 1) / pixel) + 1;
+      step.spans.push_back({y, x0, x1});
+      pixelBytes += static_cast<size_t>(x1 - x0) * pixel;
+      minX = std::min(minX, x0), maxX = std::max(maxX, x1);
+      minY = std::min(minY, y), maxY = std::max(maxY, y + 1);
+    }
   }
-  if (spans.empty()) return Result::kNoChange;
+  if (!heights) step.heightSpans = step.spans.size();
+  step.otherHeights = before.heights != nullptr;
+  step.theseHeights = after.heights != nullptr;
+  // Heights come or go: the light changes everywhere.
+  if (step.otherHeights != step.theseHeights) minX = 0, maxX = w, minY = 0, maxY = h;
+  else if (step.spans.empty()) return Result::kNoChange;
+  if (heights) step.note = before.note;
 
   // Whatever follows, the steps undone go (this step replaces them, or a step too large
   // clears everything), and so does the oldest beyond the step bound: before the new
@@ -143,15 +172,13 @@ UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* af
 
   // The bytes as they are, or packed where that is smaller; a step that cannot fit the
   // bound either way is refused before it takes any memory it need not.
-  Step step;
-  step.spans = std::move(spans);
-  const size_t bookkeeping = sizeof(Step) + step.spans.size() * sizeof(Span);
+  const size_t bookkeeping = sizeof(Step) + step.spans.size() * sizeof(Span) + step.note.size();
   try {
     bool packed = false;
     if (pixelBytes >= kPackFrom && bookkeeping < byteBound_) {
       // Packed, it must be smaller than the bytes themselves, and fit the bound.
       const size_t limit = std::min(pixelBytes - 1, byteBound_ - bookkeeping);
-      packed = Pack(step.spans, before, w, limit, step.packed);
+      packed = Pack(step, was, limit, step.packed);
     }
     if (!packed) {
       if (bookkeeping + pixelBytes > byteBound_) {
@@ -160,17 +187,19 @@ UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* af
       }
       while (!steps_.empty() && heldBytes_ + bookkeeping + pixelBytes > byteBound_) DropOldest();
       step.bytes.reserve(pixelBytes);
-      for (const Span& s : step.spans) {
-        const uint8_t* from = before + s.y * stride + static_cast<size_t>(s.x0) * 3;
-        step.bytes.insert(step.bytes.end(), from, from + static_cast<size_t>(s.x1 - s.x0) * 3);
+      for (size_t k = 0; k < step.spans.size(); ++k) {
+        size_t length = 0;
+        const uint8_t* from = SpanBytes(step, k, was, &length);
+        if (from)
+          step.bytes.insert(step.bytes.end(), from, from + length);
+        else
+          step.bytes.resize(step.bytes.size() + length, 0);
       }
     }
   } catch (const std::bad_alloc&) {
     ForgetSteps();  // the change cannot be undone, so neither can anything before it
     return Result::kTooLarge;
   }
-  step.w = w;
-  step.h = h;
   step.pixelBytes = pixelBytes;
   step.bounds = {minX, minY, maxX - minX, maxY - minY};
   step.cost = CostOf(step);
@@ -185,40 +214,58 @@ UndoHistory::Result UndoHistory::Record(const uint8_t* before, const uint8_t* af
   return Result::kRecorded;
 }
 
-void UndoHistory::BeginStep(const uint8_t* painting, int w, int h) {
+void UndoHistory::BeginStep(const UndoState& painting, int w, int h) {
   CancelStep();
-  if (!painting || w <= 0 || h <= 0) return;
-  snapshot_.assign(painting, painting + static_cast<size_t>(w) * h * 3);
+  if (!painting.colour || w <= 0 || h <= 0) return;
+  const size_t pixels = static_cast<size_t>(w) * h;
+  snapshot_.assign(painting.colour, painting.colour + pixels * 3);
+  if (painting.heights) snapshotHeights_.assign(painting.heights, painting.heights + pixels);
+  snapshotHasHeights_ = painting.heights != nullptr;
+  snapshotNote_ = painting.note;
   snapshotW_ = w;
   snapshotH_ = h;
 }
 
-UndoHistory::Result UndoHistory::EndStep(const uint8_t* painting, int w, int h, const UndoRect* area) {
+UndoHistory::Result UndoHistory::EndStep(const UndoState& painting, int w, int h, const UndoRect* area) {
   if (snapshot_.empty() || w != snapshotW_ || h != snapshotH_) {
     CancelStep();
     return Result::kNoChange;
   }
-  const std::vector<uint8_t> before = std::move(snapshot_);
+  const std::vector<uint8_t> colour = std::move(snapshot_);
+  const std::vector<uint16_t> heights = std::move(snapshotHeights_);
+  UndoState before{colour.data(), snapshotHasHeights_ ? heights.data() : nullptr, std::move(snapshotNote_)};
   CancelStep();
-  return Record(before.data(), painting, w, h, area);
+  return Record(before, painting, w, h, area);
 }
 
 void UndoHistory::CancelStep() {
   std::vector<uint8_t>().swap(snapshot_);
+  std::vector<uint16_t>().swap(snapshotHeights_);
+  snapshotHasHeights_ = false;
+  snapshotNote_.clear();
   snapshotW_ = snapshotH_ = 0;
 }
 
-UndoRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h, bool* kept) {
-  if (!painting || step.w != w || step.h != h) return {};
+UndoRect UndoHistory::Swap(Step& step, const UndoTarget& painting, int w, int h, bool* kept) {
+  if (!painting.colour || step.w != w || step.h != h) return {};
+  if (HeightsOf(step).needed && !painting.heights) return {};
+  if (!step.note.empty() && !painting.note) return {};
   *kept = true;
-  const size_t stride = static_cast<size_t>(w) * 3;
+  const Planes planes = {painting.colour, reinterpret_cast<uint8_t*>(painting.heights)};
+  // The other state's heights and note are the painting's now.
+  auto trade = [&] {
+    std::swap(step.otherHeights, step.theseHeights);
+    if (!step.note.empty()) std::swap(step.note, *painting.note);
+  };
   if (step.packed.empty()) {
     uint8_t* held = step.bytes.data();
-    for (const Span& s : step.spans) {
-      const size_t n = static_cast<size_t>(s.x1 - s.x0) * 3;
-      std::swap_ranges(held, held + n, painting + s.y * stride + static_cast<size_t>(s.x0) * 3);
+    for (size_t k = 0; k < step.spans.size(); ++k) {
+      size_t n = 0;
+      uint8_t* to = SpanBytes(step, k, planes, &n);
+      std::swap_ranges(held, held + n, to);
       held += n;
     }
+    trade();
     return step.bounds;
   }
 
@@ -227,15 +274,16 @@ UndoRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h, bool* ke
   // bytes unpacked into the painting.
   Packed now;
   std::vector<uint8_t> raw;
-  const size_t bookkeeping = sizeof(Step) + step.spans.size() * sizeof(Span);
+  const size_t bookkeeping = sizeof(Step) + step.spans.size() * sizeof(Span) + step.note.size();
   try {
     const size_t room = bookkeeping < byteBound_ ? byteBound_ - bookkeeping : 0;
-    if (!Pack(step.spans, painting, w, std::min(step.pixelBytes - 1, room), now)) {
+    if (!Pack(step, planes, std::min(step.pixelBytes - 1, room), now)) {
       if (step.pixelBytes <= room) {
         raw.reserve(step.pixelBytes);
-        for (const Span& s : step.spans) {
-          const uint8_t* from = painting + s.y * stride + static_cast<size_t>(s.x0) * 3;
-          raw.insert(raw.end(), from, from + static_cast<size_t>(s.x1 - s.x0) * 3);
+        for (size_t k = 0; k < step.spans.size(); ++k) {
+          size_t n = 0;
+          const uint8_t* from = SpanBytes(step, k, planes, &n);
+          raw.insert(raw.end(), from, from + n);
         }
       } else {
         *kept = false;  // the other state alone is beyond the bound
@@ -248,8 +296,10 @@ UndoRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h, bool* ke
   ZSTD_DCtx_reset(z, ZSTD_reset_session_only);
   size_t piece = 0;
   ZSTD_inBuffer in{step.packed[0].data(), step.packed[0].size(), 0};
-  for (const Span& s : step.spans) {
-    ZSTD_outBuffer o{painting + s.y * stride + static_cast<size_t>(s.x0) * 3, static_cast<size_t>(s.x1 - s.x0) * 3, 0};
+  for (size_t k = 0; k < step.spans.size(); ++k) {
+    size_t n = 0;
+    uint8_t* to = SpanBytes(step, k, planes, &n);
+    ZSTD_outBuffer o{to, n, 0};
     while (o.pos < o.size) {
       if (in.pos == in.size && piece + 1 < step.packed.size()) {
         ++piece;
@@ -264,12 +314,13 @@ UndoRect UndoHistory::Swap(Step& step, uint8_t* painting, int w, int h, bool* ke
   heldBytes_ -= step.cost;
   step.packed = std::move(now);
   step.bytes = std::move(raw);
+  trade();
   step.cost = CostOf(step);
   heldBytes_ += step.cost;
   return step.bounds;
 }
 
-UndoRect UndoHistory::Undo(uint8_t* painting, int w, int h) {
+UndoRect UndoHistory::Undo(const UndoTarget& painting, int w, int h) {
   if (!CanUndo()) return {};
   const size_t k = undoCount_ - 1;
   bool kept = true;
@@ -284,7 +335,7 @@ UndoRect UndoHistory::Undo(uint8_t* painting, int w, int h) {
   return changed;
 }
 
-UndoRect UndoHistory::Redo(uint8_t* painting, int w, int h) {
+UndoRect UndoHistory::Redo(const UndoTarget& painting, int w, int h) {
   if (!CanRedo()) return {};
   const size_t k = undoCount_;
   bool kept = true;

@@ -1,6 +1,7 @@
 #include "painter/Painter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/ParallelRows.h"
 #include "brushes/AutoPaint.h"
@@ -91,14 +92,20 @@ bool Painter::Ready() const {
          canvas_.height() == doc.paintHeight;
 }
 
+UndoNote Painter::LightNote() const {
+  UndoNote note(sizeof(LightSettings));
+  std::memcpy(note.data(), &light_, sizeof(LightSettings));
+  return note;
+}
+
+UndoState Painter::StateNow() { return UndoState{canvas_.pixels(), canvas_.heights(), LightNote()}; }
+
 void Painter::BeginStep() {
-  PaintDocument& doc = document_;
-  if (options_.keepUndo) undo_.BeginStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+  if (options_.keepUndo) undo_.BeginStep(StateNow(), canvas_.width(), canvas_.height());
 }
 
 void Painter::EndStep() {
-  PaintDocument& doc = document_;
-  if (options_.keepUndo) undo_.EndStep(doc.painting.data(), doc.paintWidth, doc.paintHeight);
+  if (options_.keepUndo) undo_.EndStep(StateNow(), canvas_.width(), canvas_.height());
   ++revision_;
 }
 
@@ -109,6 +116,8 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   Brush& brush = brushes.Current();
   const BrushSettings& settings = brushes.settings();
   if (phase == StrokePhase::kBegin) {
+    // The canvas before the stroke: the painting may be lit, so it is not that.
+    if (!strokeOpen_) BeginStep();
     brush.BrushBegin(canvas_, x, y, x, y);
     strokeDabs_.Begin({x, y});
   } else if (phase == StrokePhase::kMove || settings.smoothStrokes) {
@@ -123,8 +132,6 @@ void Painter::Stroke(StrokePhase phase, BrushTable& brushes, int x, int y) {
   canvas_.Flush();
   strokeOpen_ = phase != StrokePhase::kEnd;
   if (strokeOpen_) return;
-  // The document still holds the painting from before the stroke: one undo step.
-  BeginStep();
   canvas_.ReadBack(document_.painting.data());
   Settle();
   EndStep();
@@ -192,24 +199,35 @@ bool Painter::ReplacePainting(const uint8_t* rgb) {
   return true;
 }
 
-bool Painter::Undo() {
-  if (strokeOpen_ || !Ready()) return false;
-  PaintDocument& doc = document_;
-  if (undo_.Undo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
-  DropStrokes();  // the SVG strokes are of the painting as the run left it
-  canvas_.Upload(doc.painting.data());
-  canvas_.DropHeights();
-  ++revision_;
-  return true;
-}
+bool Painter::Undo() { return Step(true); }
+bool Painter::Redo() { return Step(false); }
 
-bool Painter::Redo() {
-  if (strokeOpen_ || !Ready()) return false;
-  PaintDocument& doc = document_;
-  if (undo_.Redo(doc.painting.data(), doc.paintWidth, doc.paintHeight).Empty()) return false;
-  DropStrokes();
-  canvas_.Upload(doc.painting.data());
-  canvas_.DropHeights();
+bool Painter::Step(bool back) {
+  if (strokeOpen_ || !Ready() || !(back ? undo_.CanUndo() : undo_.CanRedo())) return false;
+  const UndoHistory::Heights heights = back ? undo_.UndoHeights() : undo_.RedoHeights();
+  // Heights that come back are swapped into a flat field; heights that go leave one.
+  const bool made = heights.needed && !canvas_.heights();
+  if (made) canvas_.ClearHeights();
+  UndoNote note = LightNote();
+  const UndoTarget target{canvas_.EditPixels(), canvas_.EditHeights(), &note};
+  const int w = canvas_.width(), h = canvas_.height();
+  const UndoRect r = back ? undo_.Undo(target, w, h) : undo_.Redo(target, w, h);
+  if (r.Empty()) {
+    if (made) canvas_.DropHeights();
+    return false;
+  }
+  if (!heights.given) canvas_.DropHeights();
+  canvas_.Touched({r.x, r.y, r.x + r.w, r.y + r.h});
+  LightSettings light;
+  std::memcpy(&light, note.data(), sizeof(LightSettings));
+  if (light.on != light_.on || light.angle != light_.angle || light.elevation != light_.elevation ||
+      light.shine != light_.shine || light.canvasGrain != light_.canvasGrain) {
+    light_ = light;  // the light the step's relief was shown in
+    litStale_ = true;
+  }
+  DropStrokes();  // the SVG strokes are of the painting as the run left it
+  canvas_.ReadBack(document_.painting.data());
+  Settle();
   ++revision_;
   return true;
 }

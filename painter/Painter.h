@@ -7,10 +7,10 @@
 // stroke the canvas is ahead of it until the release). No toolkit, no OpenGL.
 // Paint with relief: the canvas holds the unlit colour and the height field; the painting
 // (shown, saved, put in frames) is lit with the light of the last Paintly run or SetLight,
-// relit after every command and, for the view, in the rectangle the canvas changed. Undo
-// and redo give back the lit painting as it was shown, as flat paint: the height field is
-// dropped, so relief from before is kept in the colours and new strokes stand on a flat
-// canvas.
+// relit after every command and, for the view, in the rectangle the canvas changed. An
+// undo step holds the canvas's unlit colour and, where either of its states has relief,
+// the heights (or that there were none) and the light: undo and redo give back the paint
+// itself, and the painting shown and saved is the one shown then, byte for byte.
 #pragma once
 
 #include <memory>
@@ -104,6 +104,10 @@ class Painter {
  private:
   void BeginStep();
   void EndStep();
+  // The canvas, heights and light as an undo step reads them.
+  UndoNote LightNote() const;
+  UndoState StateNow();
+  bool Step(bool back);
   // Lights what the canvas changed since the last call, noting it for the view.
   void Relight();
   // The painting becomes the lit picture when the paint has relief.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -345,17 +346,116 @@ TEST(ReliefPainter, ThePaintingIsLitTheCanvasKeepsTheUnlitColourAndUndoGivesBack
   EXPECT_LE(changed.x1 - changed.x0, 16);
   EXPECT_LE(changed.y1 - changed.y0, 16);
   painter.Stroke(Painter::StrokePhase::kEnd, brushes, 40, 30);
-  const std::vector<uint8_t> afterDab = doc.painting;
+}
 
-  // Undo gives back the lit painting as flat paint.
-  ASSERT_TRUE(painter.Undo());
-  EXPECT_EQ(painter.canvas().heights(), nullptr);
-  EXPECT_TRUE(std::equal(doc.painting.begin(), doc.painting.end(), painter.Shown(nullptr)));
-  ASSERT_TRUE(painter.Redo());
-  EXPECT_EQ(doc.painting, afterDab);
-  ASSERT_TRUE(painter.Undo());
-  ASSERT_TRUE(painter.Undo());
-  EXPECT_EQ(doc.painting, before);
+// What undo and redo must give back: the painting shown and saved, the canvas's unlit
+// colour and its heights (empty: none).
+struct PaintState {
+  std::vector<uint8_t> painting, shown, unlit;
+  std::vector<uint16_t> heights;
+};
+
+// The parts in which two states differ ("" when none does).
+std::string Differences(const PaintState& a, const PaintState& b) {
+  std::string d;
+  if (a.painting != b.painting) d += " painting";
+  if (a.shown != b.shown) d += " shown";
+  if (a.unlit != b.unlit) d += " unlit";
+  if (a.heights.empty() != b.heights.empty())
+    d += a.heights.empty() ? " heights (none, not some)" : " heights (some, not none)";
+  else if (a.heights != b.heights)
+    d += " heights";
+  return d;
+}
+
+PaintState StateOf(Painter& painter) {
+  PaintState s;
+  s.painting = painter.document().painting;
+  const size_t bytes = s.painting.size();
+  const uint8_t* shown = painter.Shown(nullptr);
+  s.shown.assign(shown, shown + bytes);
+  s.unlit.assign(painter.canvas().pixels(), painter.canvas().pixels() + bytes);
+  if (const uint16_t* h = painter.canvas().heights()) s.heights.assign(h, h + bytes / 3);
+  return s;
+}
+
+PaintlyParams RunOf(PaintlyStyle style, int lightAngle = -1) {
+  PaintlyParams p;
+  ApplyStyle(p, style);
+  if (lightAngle >= 0) p.lightAngle = lightAngle;
+  p.PrepareForRun();
+  return p;
+}
+
+TEST(ReliefPainter, UndoAndRedoGiveBackColourHeightsAndLightExactly) {
+  using Command = std::function<void(Painter&, BrushTable&, BrushSettings&)>;
+  const Command impasto = [](Painter& painter, BrushTable&, BrushSettings&) {
+    ASSERT_TRUE(painter.Paintly(RunOf(PaintlyStyle::Impasto)));
+  };
+  const Command impastoLowLight = [](Painter& painter, BrushTable&, BrushSettings&) {
+    ASSERT_TRUE(painter.Paintly(RunOf(PaintlyStyle::Impasto, 300)));
+  };
+  const Command velmorant = [](Painter& painter, BrushTable&, BrushSettings&) {
+    ASSERT_TRUE(painter.Paintly(RunOf(PaintlyStyle::Velmorant)));
+  };
+  const Command reliefDab = [](Painter& painter, BrushTable& brushes, BrushSettings& brush) {
+    brushes.Select(BrushKind::Circles);
+    brush.size = 10;
+    brush.relief = 0.8f;
+    painter.Stroke(Painter::StrokePhase::kBegin, brushes, 40, 30);
+    painter.Stroke(Painter::StrokePhase::kMove, brushes, 52, 36);
+    painter.Stroke(Painter::StrokePhase::kEnd, brushes, 52, 36);
+  };
+  const struct {
+    const char* what;
+    std::vector<Command> commands;
+  } cases[] = {
+      {"an Impasto run, then a relief dab", {impasto, reliefDab}},
+      {"a relief dab on a flat painting", {velmorant, reliefDab}},
+      {"a flat run over relief, then relief in another light", {impasto, velmorant, impastoLowLight, reliefDab}},
+  };
+  for (const auto& c : cases) {
+    ShapesPainter shapes;
+    ASSERT_NO_FATAL_FAILURE(shapes.Load());
+    BrushTable brushes(shapes.doc, shapes.brush);
+    Painter& painter = shapes.painter;
+    SeedRandom(4);
+    std::vector<PaintState> states{StateOf(painter)};
+    for (const Command& command : c.commands) {
+      ASSERT_NO_FATAL_FAILURE(command(painter, brushes, shapes.brush)) << c.what;
+      states.push_back(StateOf(painter));
+      ASSERT_NE(Differences(states.back(), states[states.size() - 2]), "") << c.what;
+    }
+    for (size_t k = states.size() - 1; k > 0; --k) {
+      ASSERT_TRUE(painter.Undo()) << c.what;
+      EXPECT_EQ(Differences(StateOf(painter), states[k - 1]), "") << c.what << ": undo to state " << k - 1;
+    }
+    EXPECT_TRUE(states[0].heights.empty()) << "the loaded picture is flat";
+    for (size_t k = 1; k < states.size(); ++k) {
+      ASSERT_TRUE(painter.Redo()) << c.what;
+      EXPECT_EQ(Differences(StateOf(painter), states[k]), "") << c.what << ": redo to state " << k;
+    }
+  }
+}
+
+TEST(ReliefPainter, AFlatRunsStepHoldsItsColourAloneEvenAfterReliefWasUndoneAway) {
+  for (const bool reliefFirst : {false, true}) {
+    ShapesPainter shapes;
+    ASSERT_NO_FATAL_FAILURE(shapes.Load());
+    Painter& painter = shapes.painter;
+    SeedRandom(5);
+    if (reliefFirst) {
+      ASSERT_TRUE(painter.Paintly(RunOf(PaintlyStyle::Impasto)));
+      ASSERT_TRUE(painter.Undo());
+    }
+    const std::vector<uint8_t> before = shapes.doc.painting;
+    ASSERT_TRUE(painter.Paintly(RunOf(PaintlyStyle::Velmorant)));
+    ASSERT_EQ(painter.undo().UndoCount(), 1u);
+    ASSERT_EQ(painter.undo().RedoCount(), 0u);
+    UndoHistory colourAlone;
+    ASSERT_EQ(colourAlone.Record(before.data(), shapes.doc.painting.data(), 96, 72), UndoHistory::Result::kRecorded);
+    EXPECT_EQ(painter.undo().HeldBytes(), colourAlone.HeldBytes()) << reliefFirst;
+  }
 }
 
 TEST(ReliefPainter, PointsAndLinesWithReliefLayASlabWhereTheirColourLands) {

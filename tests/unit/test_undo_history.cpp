@@ -441,3 +441,72 @@ TEST(UndoHistory, ASwapThatHoldsMoreDropsTheFarthestSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Heights that come, change and go beside the colour, with the note that goes with them,
+// in steps swapped in place and in packed ones.
+TEST(UndoHistory, HeightsAndTheirNoteComeChangeAndGoWithTheirSteps) {
+  for (const int side : {8, 160}) {
+    Painting p(side, side);
+    const size_t pixels = static_cast<size_t>(side) * side;
+    std::vector<uint16_t> heights;  // empty: none
+    UndoNote note = {1};
+    struct State {
+      Bytes colour;
+      std::vector<uint16_t> heights;
+      UndoNote note;
+    };
+    std::vector<State> states = {{p.bytes, heights, note}};
+    UndoHistory history;
+    auto view = [&] { return UndoState{p.bytes.data(), heights.empty() ? nullptr : heights.data(), note}; };
+    // Heights come with paint on a block, change where the colour does not, then go.
+    const std::function<void()> changes[] = {
+        [&] {
+          p.Fill({1, 1, side / 2, side / 2}, 90);
+          heights.assign(pixels, 0);
+          for (size_t i = 0; i < pixels; i += 3) heights[i] = static_cast<uint16_t>(i * 40503u);
+          note = {2, 2};
+        },
+        [&] { std::fill(heights.begin() + pixels / 2, heights.end(), 0x1234); },
+        [&] { heights.clear(); },
+    };
+    for (const auto& change : changes) {
+      const UndoState before = view();
+      const Bytes colour = p.bytes;
+      const std::vector<uint16_t> had = heights;
+      change();
+      UndoState was = before;
+      was.colour = colour.data();
+      was.heights = had.empty() ? nullptr : had.data();
+      ASSERT_EQ(history.Record(was, view(), side, side), UndoHistory::Result::kRecorded) << side;
+      states.push_back({p.bytes, heights, note});
+    }
+    // As the painter does it: a flat field to swap heights into, dropped when none come back.
+    auto step = [&](bool back) {
+      const UndoHistory::Heights h = back ? history.UndoHeights() : history.RedoHeights();
+      if (h.needed && heights.empty()) {
+        EXPECT_TRUE((back ? history.Undo(p.bytes.data(), side, side) : history.Redo(p.bytes.data(), side, side)).Empty())
+            << "heights are needed";
+        heights.assign(pixels, 0);
+      }
+      const UndoTarget target{p.bytes.data(), heights.empty() ? nullptr : heights.data(), &note};
+      ASSERT_FALSE((back ? history.Undo(target, side, side) : history.Redo(target, side, side)).Empty());
+      if (!h.given) heights.clear();
+    };
+    for (size_t k = states.size() - 1; k > 0; --k) {
+      ASSERT_NO_FATAL_FAILURE(step(true));
+      EXPECT_EQ(p.bytes, states[k - 1].colour) << side << " undo to " << k - 1;
+      EXPECT_EQ(heights, states[k - 1].heights) << side << " undo to " << k - 1;
+      EXPECT_EQ(note, states[k - 1].note) << side << " undo to " << k - 1;
+    }
+    for (size_t k = 1; k < states.size(); ++k) {
+      ASSERT_NO_FATAL_FAILURE(step(false));
+      EXPECT_EQ(p.bytes, states[k].colour) << side << " redo to " << k;
+      EXPECT_EQ(heights, states[k].heights) << side << " redo to " << k;
+      EXPECT_EQ(note, states[k].note) << side << " redo to " << k;
+    }
+  }
+}
+
+}  // namespace

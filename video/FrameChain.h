@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "formats/RgbImage.h"
+#include "video/CameraShift.h"
 #include "video/OpticalFlow.h"
 
 struct FrameChainSettings {
@@ -63,6 +64,10 @@ class FrameChain {
   // paint (the visible part of a stroke) whose source drifted as a whole moves by the mean
   // drift, so only what such a tint cannot follow is repainted.
   void Retint(RgbImage& painting);
+  // Paint over follows the camera: when the frame moved as a whole by a whole pixel or
+  // more since the paint was placed, the painting, its heights and its madeFor record
+  // move with it (the strip that comes into view whitened, into `strip`).
+  void FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights);
 
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
@@ -72,6 +77,11 @@ class FrameChain {
   std::vector<int32_t> patch_;
   bool full_ = true;
   FlowField backward_, forward_;
+  // The camera's shift is measured from a reference frame; the paint has moved by moved_
+  // (whole pixels) since, and the reference itself lay offset_ from the paint
+  // (in 1/64 pixel), so slow sub-pixel pans add up.
+  CameraShift camera_;
+  int movedX_ = 0, movedY_ = 0, offsetX_ = 0, offsetY_ = 0;
 };
 
 // Mean absolute difference of 16 x 16 block luminance means between two pictures of one

@@ -9,7 +9,12 @@
 // the flow, a pixel takes the carried paint (and the source it was made from) where the
 // flow moves it and that source is closer to this frame's than the one in place; a
 // changed pixel the flow cannot carry is whitened and painted fresh. Without the flow,
-// paint whose whole stroke drifted first follows the source's colour (Retint). Strokes
+// the painting follows the camera: when phase correlation (CameraShift) finds that the
+// whole frame moved by a whole pixel or more since the paint was placed, and the moved
+// paint's record fits this frame far better, the painting, its heights and the madeFor
+// record move by that many pixels (the fraction left over adds up from frame to frame),
+// and the strip that comes into view is whitened and painted fresh. Then paint whose
+// whole stroke drifted follows the source's colour (Retint). Strokes
 // keep to the changed pixels and a small margin around them, and go only where the paint
 // fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
 // paint is made for the source of the frame that last changed it. The result depends only

@@ -4,8 +4,11 @@ strays from the source, how many pixels hold still, how fast it runs and its pea
 
 Usage: bench/video-modes.py [--build build] [--size 320x240] [--frames 48]
                             [--speed 1280x720] [--speed-frames 24] [--memory 1920x1080]
-The clips are made with ffmpeg from a seeded ImageMagick plasma (a photo-like picture):
-a slow pan, a slow zoom and a still shot with noise. Figures per clip and mode:
+                            [--picture FILE] [--no-speed]
+The clips are made with ffmpeg from a seeded ImageMagick plasma (a photo-like picture),
+or from --picture (any picture ImageMagick reads, such as docs/example-source.png or
+logo:, stretched to 1920 x 1440): a slow pan, a slow zoom and a still shot with noise.
+--no-speed measures flicker and faithfulness only. Figures per clip and mode:
 - warping error: mean squared difference (RGB 0..1) between output t and output t-1 carried
   by the SOURCE's optical flow, over non-occluded pixels (bench_video_flicker); the ratio
   to --independent with the same seed;
@@ -81,13 +84,18 @@ def main():
     ap.add_argument("--speed-frames", type=int, default=24)
     ap.add_argument("--memory", default="1920x1080")
     ap.add_argument("--seed", default="1")
+    ap.add_argument("--picture", help="the picture the clips are made from (default: a plasma)")
+    ap.add_argument("--no-speed", action="store_true", help="skip the speed and memory runs")
     args = ap.parse_args()
     batch = os.path.join(args.build, "velmorant-batch")
     flicker = os.path.join(args.build, "bench_video_flicker")
     w, h = map(int, args.size.split("x"))
     with tempfile.TemporaryDirectory(prefix="velmorant-video-bench-") as tmp:
         photo = os.path.join(tmp, "photo.png")
-        run(["convert", "-seed", "7", "-size", "1920x1440", "plasma:", "-blur", "0x2", photo])
+        if args.picture:
+            run(["convert", args.picture, "-resize", "1920x1440!", photo])
+        else:
+            run(["convert", "-seed", "7", "-size", "1920x1440", "plasma:", "-blur", "0x2", photo])
         print(f"Flicker and faithfulness, {w} x {h}, {args.frames} frames, seed {args.seed}")
         print(f"{'clip':<12} {'mode':<12} {'warp error':>11} {'vs indep':>9} {'colour err':>11} {'vs indep':>9} "
               f"{'unchanged':>10}")
@@ -104,6 +112,8 @@ def main():
                 print(f"{name:<12} {mode:<12} {warp:11.6f} {warp / base[0]:9.3f} {colour:11.6f} "
                       f"{colour / base[1]:9.3f} {same:9.2f}%")
             sys.stdout.flush()
+        if args.no_speed:
+            return
 
         sw, sh = map(int, args.speed.split("x"))
         pan = make_clips(tmp, photo, sw, sh, args.speed_frames)["pan"]

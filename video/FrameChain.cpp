@@ -10,6 +10,15 @@ namespace {
 
 constexpr float kStillFlow = 0.5f;  // pixels
 
+// The camera is followed only when one translation clearly explains the frame (a zoom, a
+// new scene or noise alone give a low peak: CameraShift's `sure`), by a whole pixel and
+// this much more (in 1/64 pixel), so a shift that hovers about a half pixel does not move
+// the paint to and fro ...
+constexpr int kShiftSlack = 8;
+// ... and only when the moved paint's record strays from the source at most this share of
+// what the paint in place does.
+constexpr double kBetterFit = 0.5;
+
 // 3 x 3 box blur, edges clamped: noise in one pixel moves the mean a ninth as far.
 void Blur3(const RgbImage& in, RgbImage& out) {
   const int w = in.width, h = in.height;
@@ -107,7 +116,8 @@ void FrameChain::Retint(RgbImage& painting) {
       after = std::max(after, std::abs(drift(i, k) - shift[3 * j + k]));
     }
     closer[j] += after < before;
-    if (2 * before < least) still[j] = 1;
+    // What came into view is painted fresh, not tinted.
+    if (2 * before < least || (!occluded_.empty() && occluded_[i])) still[j] = 1;
   }
   for (size_t j = 0; j < patches; ++j) moved[j] = moved[j] && !still[j] && 5 * closer[j] >= 3 * sums[4 * j + 3];
   uint8_t* paint = painting.pixels.data();
@@ -119,6 +129,82 @@ void FrameChain::Retint(RgbImage& painting) {
       add(paint[3 * i + k], shift[3 * j + k]);
       add(made[3 * i + k], shift[3 * j + k]);
     }
+  }
+}
+
+void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights) {
+  const int w = painting.width, h = painting.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  occluded_.assign(n, 0);
+  const Translation shift = camera_.From(gray_, w, h);
+  const int totalX = offsetX_ + static_cast<int>(std::lround(shift.dx * 64));
+  const int totalY = offsetY_ + static_cast<int>(std::lround(shift.dy * 64));
+  // The nearest whole pixel, once the shift is past the half by the slack.
+  const auto target = [](int total, int moved) {
+    if (std::abs(total - 64 * moved) < 32 + kShiftSlack) return moved;
+    return static_cast<int>(total >= 0 ? (total + 32) / 64 : -((-total + 32) / 64));
+  };
+  const int toX = target(totalX, movedX_), toY = target(totalY, movedY_);
+  const int stepX = toX - movedX_, stepY = toY - movedY_;
+  if (!shift.sure) {
+    // Lost: the paint in place is taken to stand where this frame does.
+    camera_.SetReference(gray_, w, h);
+    movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    return;
+  }
+  if (stepX == 0 && stepY == 0) return;
+  // Where the paint would come from: x - step, inside the frame.
+  const auto inside = [&](int x, int y) { return x - stepX >= 0 && x - stepX < w && y - stepY >= 0 && y - stepY < h; };
+  // The paint's record against this frame, in place and moved, over what both cover.
+  const auto misfit = [&](size_t i, size_t from) {
+    const uint8_t* a = &blurred_.pixels[3 * i];
+    const uint8_t* b = &madeFrom_.pixels[3 * from];
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  long still = 0, moved = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      const size_t i = static_cast<size_t>(y) * w + x;
+      still += misfit(i, i);
+      moved += misfit(i, static_cast<size_t>(y - stepY) * w + (x - stepX));
+    }
+  if (static_cast<double>(moved) > kBetterFit * static_cast<double>(still)) return;
+  movedX_ = toX;
+  movedY_ = toY;
+  // The paint is carried as the flow carries it, by a flow the same everywhere.
+  backward_.width = w;
+  backward_.height = h;
+  backward_.xy.resize(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    backward_.xy[2 * i] = static_cast<float>(-stepX);
+    backward_.xy[2 * i + 1] = static_cast<float>(-stepY);
+  }
+  WarpBackward(painting, backward_, carriedPainting_);
+  WarpBackward(madeFrom_, backward_, carried_);
+  std::swap(painting, carriedPainting_);
+  std::swap(madeFrom_, carried_);
+  if (heights) {
+    WarpBackward(*heights, backward_, carriedHeights_);
+    heights->swap(carriedHeights_);
+  }
+  // What comes into view is painted fresh, as on a new canvas (as the flow has it).
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (inside(x, y)) continue;
+      const size_t i = static_cast<size_t>(y) * w + x;
+      occluded_[i] = 1;
+      std::fill_n(&painting.pixels[3 * i], 3, 255);
+      std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
+      if (heights) (*heights)[i] = 0;
+    }
+  // Measured from this frame from now on once the paint has gone far, so the reference
+  // keeps sharing most of the view; what was left below a pixel carries on.
+  if (std::abs(movedX_) > w / 8 || std::abs(movedY_) > h / 8) {
+    offsetX_ = totalX - 64 * movedX_;
+    offsetY_ = totalY - 64 * movedY_;
+    movedX_ = movedY_ = 0;
+    camera_.SetReference(gray_, w, h);
   }
 }
 
@@ -162,6 +248,11 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   else if (settings_.keyframeEvery > 0 && t % settings_.keyframeEvery == 0) plan.why = "key frame";
   else if (BlockLuminanceChange(gray_, lastGray_, w, h) > settings_.sceneCutLevel) plan.why = "scene cut";
   full_ = !plan.why.empty();
+  const bool follow = !settings_.flow && !settings_.independent;
+  if (full_ && follow) {
+    camera_.SetReference(gray_, w, h);
+    movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+  }
   if (full_) {
     plan.full = true;
     plan.changedShare = 1.0;
@@ -188,6 +279,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     WarpBackward(madeFrom_, backward_, carried_);
     if (heights) WarpBackward(*heights, backward_, carriedHeights_);
   }
+  if (follow) FollowCamera(painting, heights);
   if (!flow_) Retint(painting);
   changed_.resize(n);
   long count = 0;
@@ -197,7 +289,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     // source closer to this frame's than the paint in place: noise in the flow never
     // moves a still picture.
     const int here = distance(now, &madeFrom_.pixels[3 * i]);
-    bool c = here > level;
+    bool c = here > level || (follow && occluded_[i]);
     const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
     if (moving && occluded_[i] && c) {
       // Painted fresh, as on a new canvas: white paint made for white, so all its error

@@ -9,7 +9,12 @@
 // the flow, a pixel takes the carried paint (and the source it was made from) where the
 // flow moves it and that source is closer to this frame's than the one in place; a
 // changed pixel the flow cannot carry is whitened and painted fresh. Without the flow,
-// paint whose whole stroke drifted first follows the source's colour (Retint). Strokes
+// the painting follows the camera: when phase correlation (CameraShift) finds that the
+// whole frame moved by a whole pixel or more since the paint was placed, and the moved
+// paint's record fits this frame far better, the painting, its heights and the madeFor
+// record move by that many pixels (the fraction left over adds up from frame to frame),
+// and the strip that comes into view is whitened and painted fresh. Then paint whose
+// whole stroke drifted follows the source's colour (Retint). Strokes
 // keep to the changed pixels and a small margin around them, and go only where the paint
 // fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
 // paint is made for the source of the frame that last changed it. The result depends only
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "formats/RgbImage.h"
+#include "video/CameraShift.h"
 #include "video/OpticalFlow.h"
 
 struct FrameChainSettings {
@@ -63,6 +69,10 @@ class FrameChain {
   // paint (the visible part of a stroke) whose source drifted as a whole moves by the mean
   // drift, so only what such a tint cannot follow is repainted.
   void Retint(RgbImage& painting);
+  // Paint over follows the camera: when the frame moved as a whole by a whole pixel or
+  // more since the paint was placed, the painting, its heights and its madeFor record
+  // move with it (the strip that comes into view whitened, into `strip`).
+  void FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights);
 
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
@@ -72,6 +82,11 @@ class FrameChain {
   std::vector<int32_t> patch_;
   bool full_ = true;
   FlowField backward_, forward_;
+  // The camera's shift is measured from a reference frame; the paint has moved by moved_
+  // (whole pixels) since, and the reference itself lay offset_ from the paint
+  // (in 1/64 pixel), so slow sub-pixel pans add up.
+  CameraShift camera_;
+  int movedX_ = 0, movedY_ = 0, offsetX_ = 0, offsetY_ = 0;
 };
 
 // Mean absolute difference of 16 x 16 block luminance means between two pictures of one

@@ -23,6 +23,10 @@ void Bilinear(const T* data, int w, int h, float x, float y, float* out) {
   const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   const float fx = x - x0, fy = y - y0;
   const T* a = data + (static_cast<size_t>(y0) * w + x0) * N;
+  if (fx == 0.0f && fy == 0.0f) {  // a whole-pixel move (a still pixel, a pan): the value itself
+    for (int k = 0; k < N; ++k) out[k] = a[k];
+    return;
+  }
   const T* b = data + (static_cast<size_t>(y0) * w + x1) * N;
   const T* c = data + (static_cast<size_t>(y1) * w + x0) * N;
   const T* d = data + (static_cast<size_t>(y1) * w + x1) * N;

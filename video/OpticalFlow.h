@@ -2,7 +2,7 @@
 // A FlowField gives, for every pixel of the frame it belongs to, where that pixel's content
 // lies in the other frame: (x + dx, y + dy), in pixels, in RgbImage coordinates (row 0 at
 // the bottom, so dy > 0 is upwards). Flow between RgbImage frames is OpenCV's DIS optical
-// flow on their luminance; OpenCV stays inside OpticalFlow.cpp. WarpBackward pulls a
+// flow on their luminance; OpenCV stays inside the .cpp files. WarpBackward pulls a
 // picture along a flow (bilinear; samples outside are clamped to the edge). The occlusion
 // mask marks the pixels a warp cannot carry: whose forward and backward flows disagree
 // (occluded, or badly estimated) or whose source lies outside the other frame (new in view).

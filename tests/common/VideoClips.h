@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "formats/PictureFile.h"
 #include "formats/RgbImage.h"
@@ -46,6 +47,29 @@ inline RgbImage Picture(int w, int h) {
         px[0] = 20;
         px[1] = 220;
         px[2] = 20;
+      }
+    }
+  return p;
+}
+
+// w x h of soft random blobs (a seeded lattice every 8 pixels, blended bilinearly), red
+// kept below 128: a texture with no period, so only a true motion matches it to itself.
+inline RgbImage Blobs(int w, int h, uint32_t seed) {
+  const int cols = w / 8 + 2, rows = h / 8 + 2;
+  std::vector<uint8_t> lattice(static_cast<size_t>(cols) * rows * 3);
+  for (uint8_t& v : lattice) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(seed >> 24);
+  }
+  RgbImage p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int i = x / 8, j = y / 8, u = x % 8, v = y % 8;
+      for (int k = 0; k < 3; ++k) {
+        const auto at = [&](int a, int b) { return lattice[(static_cast<size_t>(b) * cols + a) * 3 + k]; };
+        const int sum = at(i, j) * (8 - u) * (8 - v) + at(i + 1, j) * u * (8 - v) + at(i, j + 1) * (8 - u) * v +
+                        at(i + 1, j + 1) * u * v;
+        p.at(x, y)[k] = static_cast<uint8_t>(k == 0 ? sum / 128 : sum / 64);
       }
     }
   return p;

@@ -68,14 +68,15 @@ std::string WriteFrames(const TempDir& dir, const std::string& name, const std::
   return folder;
 }
 
-// A textured square on a plain background, its bottom-left corner at (x0, y0).
-RgbImage SquareAt(int w, int h, int x0, int y0, int side) {
+// A textured square on a plain background (or on `ground`), its bottom-left corner at (x0, y0).
+RgbImage SquareAt(int w, int h, int x0, int y0, int side, const RgbImage* ground = nullptr) {
   RgbImage p(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* px = p.at(x, y);
       px[0] = 60, px[1] = 90, px[2] = 160;  // the plain background
     }
+  if (ground) p = *ground;
   // An irregular texture (no period a motion could be mistaken for), reddish throughout.
   for (int y = y0; y < y0 + side; ++y)
     for (int x = x0; x < x0 + side; ++x) {
@@ -208,11 +209,16 @@ TEST(VideoRun, AFadeDarkensTheStrokesInPlaceInsteadOfRepaintingThem) {
 TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted) {
   TempDir dir;
   const int w = 128, h = 96, side = 32, dx = 8, dy = 2;
-  const std::string folder =
+  const std::string plain =
       WriteFrames(dir, "square", {SquareAt(w, h, 30, 30, side), SquareAt(w, h, 30 + dx, 30 + dy, side)});
+  // Without the flow, on a still textured ground: on a plain one the square's motion is
+  // the whole frame's, and paint over follows it as it follows a camera.
+  const RgbImage ground = video_clips::Blobs(w, h, 5);
+  const std::string textured = WriteFrames(
+      dir, "ground", {SquareAt(w, h, 30, 30, side, &ground), SquareAt(w, h, 30 + dx, 30 + dy, side, &ground)});
   FrameChainSettings flow;
   flow.flow = true;
-  const PaintedRun carried = PaintFrames(folder, flow), over = PaintFrames(folder, FrameChainSettings());
+  const PaintedRun carried = PaintFrames(plain, flow), over = PaintFrames(textured, FrameChainSettings());
   ASSERT_TRUE(carried.ok && over.ok);
   // With the flow, the square's paint in frame 1 is frame 0's moved along: compare the
   // inside of the square, away from its edges where the warp blends in the background.
@@ -240,6 +246,73 @@ TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted
     for (int x = 36; x < 56; ++x)
       moved += std::memcmp(over.paintings[0].at(x, y), old1.at(x + dx, y + dy), 3) == 0;
   EXPECT_LT(moved, same / 2);
+}
+
+TEST(VideoRun, PaintOverFollowsAPanAndPaintsOnlyTheStripThatComesIntoView) {
+  TempDir dir;
+  // Each frame is the one before moved 3 pixels left and 2 up (rows count up): the
+  // right 3 columns and the bottom 2 rows come into view.
+  const int w = 96, h = 72, dx = -3, dy = 2, frames = 4;
+  const RgbImage big = video_clips::Blobs(w + 20, h + 20, 9);
+  std::vector<RgbImage> clip;
+  for (int k = 0; k < frames; ++k) {
+    RgbImage f(w, h);
+    for (int y = 0; y < h; ++y) std::memcpy(f.at(0, y), big.at(5 - k * dx, 12 - k * dy + y), 3 * static_cast<size_t>(w));
+    clip.push_back(f);
+  }
+  const std::string folder = WriteFrames(dir, "pan", clip);
+  const double strip = 1.0 - static_cast<double>((w + dx) * (h - dy)) / (w * h);
+  for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Impasto}) {
+    PaintlyParams params = Style(style);
+    params.canvasGrain = 0;  // the canvas's weave stays where it is while the paint moves
+    SCOPED_TRACE(params.relief > 0 ? "relief" : "flat");
+    const PaintedRun run = PaintFrames(folder, FrameChainSettings(), 1, 0, params);
+    ASSERT_TRUE(run.ok) << run.message;
+    ASSERT_EQ(run.paintings.size(), static_cast<size_t>(frames));
+    // Beyond the strip and the frame's edges (where the 3 x 3 blur of the source is
+    // clamped), the one pixel the blur reaches and the strokes' margin (and with relief
+    // the pixel whose light reads their heights), each painting is the one before moved
+    // along, byte for byte.
+    const int m = FrameChain::kStrokeSpill + 1 + (params.relief > 0 ? 1 : 0);
+    for (int k = 1; k < frames; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(run.why[k], "");
+      EXPECT_LT(run.changed[k], 1.5 * strip);
+      const RgbImage &before = run.paintings[k - 1], &now = run.paintings[k];
+      long moved = 0, kept = 0, fresh = 0, white = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const bool inStrip = x - dx >= w || y - dy < 0;
+          if (inStrip) {
+            ++fresh;
+            white += now.at(x, y)[0] == 255 && now.at(x, y)[1] == 255 && now.at(x, y)[2] == 255;
+          } else if (x >= m && x - dx < w - m && y - dy >= m && y < h - m) {
+            ++kept;
+            moved += std::memcmp(now.at(x, y), before.at(x - dx, y - dy), 3) == 0;
+          }
+        }
+      EXPECT_EQ(moved, kept);
+      // The strip is painted: none of the white it starts from is left.
+      EXPECT_EQ(white, 0) << "of " << fresh;
+    }
+  }
+}
+
+TEST(VideoRun, ANoisyStillShotKeepsItsPainting) {
+  TempDir dir;
+  const std::string clip = dir / "still.mp4";
+  ASSERT_TRUE(video_clips::NoisyStill(video_clips::MakePicture(dir), clip, 24));
+  const PaintedRun run = PaintFrames(clip, FrameChainSettings());
+  ASSERT_TRUE(run.ok) << run.message;
+  ASSERT_EQ(run.paintings.size(), 24u);
+  // After the frame that may mend what the first left, at least 99 % of the pixels hold.
+  long same = 0, total = 0;
+  for (size_t k = 2; k < run.paintings.size(); ++k) {
+    const RgbImage &a = run.paintings[k - 1], &b = run.paintings[k];
+    total += static_cast<long>(a.pixels.size() / 3);
+    same += static_cast<long>(a.pixels.size() / 3) - DifferentPixels(a, b, 0, 0, a.width, a.height);
+  }
+  EXPECT_GE(same, total * 99 / 100) << same << " of " << total;
 }
 
 TEST(VideoRun, ASceneCutAndTheKeyFrameIntervalRepaintInFull) {

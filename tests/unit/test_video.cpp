@@ -11,6 +11,7 @@
 #include "tests/common/VideoClips.h"
 #include "formats/PictureFile.h"
 #include "relief/HeightField.h"
+#include "video/CameraShift.h"
 #include "video/FlickerMeter.h"
 #include "video/OpticalFlow.h"
 #include "video/VideoJoin.h"
@@ -411,6 +412,40 @@ TEST(OpticalFlow, PaintHeightsAreCarriedAsTheColourIs) {
   EXPECT_EQ(out[w + 1], PackHeight(15, 100));
   EXPECT_EQ(out[0], PackHeight(10, 200));
   EXPECT_EQ(out[2], PackHeight(20, 0));
+}
+
+// w x h of `picture` from (x0, y0).
+RgbImage Crop(const RgbImage& picture, int x0, int y0, int w, int h) {
+  RgbImage out(w, h);
+  for (int y = 0; y < h; ++y) std::memcpy(out.at(0, y), picture.at(x0, y0 + y), 3 * static_cast<size_t>(w));
+  return out;
+}
+
+TEST(CameraShift, FindsTheMotionOfTheWholeFrameAndNoneBetweenUnrelatedFrames) {
+  // The later frame is the reference moved by (dx, dy), rows counting up; an 800 x 600
+  // frame is averaged down first and its shift still comes out in its own pixels.
+  const struct {
+    int w, h, dx, dy;
+  } cases[] = {{96, 72, -3, 2}, {96, 72, 5, -1}, {800, 600, 7, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const RgbImage big = video_clips::Blobs(c.w + 20, c.h + 20, 3);
+    std::vector<uint8_t> reference, later;
+    FlowLuminance(Crop(big, 10, 10, c.w, c.h), reference);
+    FlowLuminance(Crop(big, 10 - c.dx, 10 - c.dy, c.w, c.h), later);
+    CameraShift camera;
+    EXPECT_EQ(camera.From(later, c.w, c.h).response, 0.0);  // no reference yet
+    camera.SetReference(reference, c.w, c.h);
+    const Translation t = camera.From(later, c.w, c.h);
+    EXPECT_NEAR(t.dx, c.dx, 0.25);
+    EXPECT_NEAR(t.dy, c.dy, 0.25);
+    EXPECT_GT(t.response, 0.5);
+    EXPECT_TRUE(t.sure);
+    EXPECT_EQ(camera.From(later, c.w + 2, c.h).response, 0.0);  // another size
+    std::vector<uint8_t> unrelated;
+    FlowLuminance(video_clips::Blobs(c.w, c.h, 11), unrelated);
+    EXPECT_FALSE(camera.From(unrelated, c.w, c.h).sure);
+  }
 }
 
 TEST(FlickerMeter, MeasuresWarpingErrorOverTheKeptPixels) {

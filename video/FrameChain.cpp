@@ -146,10 +146,13 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   };
   const int toX = target(totalX, movedX_), toY = target(totalY, movedY_);
   const int stepX = toX - movedX_, stepY = toY - movedY_;
+  if (pending_.size() != n) pending_.assign(n, 0);
   if (!shift.sure) {
-    // Lost: the paint in place is taken to stand where this frame does.
+    // Lost: the paint in place is taken to stand where this frame does, and a strip held
+    // back is painted now.
     camera_.SetReference(gray_, w, h);
     movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    PaintPendingFresh(painting, heights);
     return;
   }
   if (stepX == 0 && stepY == 0) return;
@@ -188,16 +191,27 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
     WarpBackward(*heights, backward_, carriedHeights_);
     heights->swap(carriedHeights_);
   }
-  // What comes into view is painted fresh, as on a new canvas (as the flow has it).
+  // What comes into view is held back, the paint beside it stretched over it and taken
+  // to be made for it, until the strip is wide enough for the largest strokes: painted
+  // fresh a few pixels at a time, only the finest brushes would fit it.
+  std::vector<uint8_t>& held = spill_;
+  held.assign(n, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (inside(x, y)) continue;
       const size_t i = static_cast<size_t>(y) * w + x;
-      occluded_[i] = 1;
-      std::fill_n(&painting.pixels[3 * i], 3, 255);
-      std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
-      if (heights) (*heights)[i] = 0;
+      if (inside(x, y)) {
+        held[i] = pending_[static_cast<size_t>(y - stepY) * w + (x - stepX)];
+      } else {
+        held[i] = 1;
+        std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+      }
     }
+  pending_.swap(held);
+  // The strip's width across the middle of the frame, both sides together.
+  int across = 0, down = 0;
+  for (int x = 0; x < w; ++x) across += pending_[static_cast<size_t>(h / 2) * w + x];
+  for (int y = 0; y < h; ++y) down += pending_[static_cast<size_t>(y) * w + w / 2];
+  if (across >= kFreshStrip || down >= kFreshStrip) PaintPendingFresh(painting, heights);
   // Measured from this frame from now on once the paint has gone far, so the reference
   // keeps sharing most of the view; what was left below a pixel carries on.
   if (std::abs(movedX_) > w / 8 || std::abs(movedY_) > h / 8) {
@@ -205,6 +219,17 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
     offsetY_ = totalY - 64 * movedY_;
     movedX_ = movedY_ = 0;
     camera_.SetReference(gray_, w, h);
+  }
+}
+
+void FrameChain::PaintPendingFresh(RgbImage& painting, std::vector<uint16_t>* heights) {
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (!pending_[i]) continue;
+    pending_[i] = 0;
+    occluded_[i] = 1;
+    std::fill_n(&painting.pixels[3 * i], 3, 255);
+    std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
+    if (heights) (*heights)[i] = 0;
   }
 }
 
@@ -252,6 +277,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   if (full_ && follow) {
     camera_.SetReference(gray_, w, h);
     movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    pending_.assign(n, 0);
   }
   if (full_) {
     plan.full = true;
@@ -327,25 +353,34 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
   const int w = painting.width, h = painting.height;
   const bool keepHeights = heights && !startHeights_.empty() && heights->size() == startHeights_.size();
   uint16_t* height = keepHeights ? heights->data() : nullptr;
-  // The changed pixels grown by kStrokeSpill (a square), in two passes.
+  // The changed pixels grown by kStrokeSpill (a square), in two passes; a strip come into
+  // view by kFreshSpill, so its strokes end in their own round ends over the paint beside
+  // it, not along a straight seam. Each pixel holds the reach it lends its column (+ 1).
+  const bool fresh = !flow_ && occluded_.size() == changed_.size() &&
+                     std::find(occluded_.begin(), occluded_.end(), 1) != occluded_.end();
+  const int reach = fresh ? kFreshSpill : kStrokeSpill;
   std::vector<uint8_t>& rows = spill_;
   rows.assign(changed_.size(), 0);
   ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const uint8_t* c = &changed_[static_cast<size_t>(y) * w];
-      uint8_t* r = &rows[static_cast<size_t>(y) * w];
+      const size_t row = static_cast<size_t>(y) * w;
+      uint8_t* r = &rows[row];
       for (int x = 0; x < w; ++x)
-        if (c[x])
-          for (int k = std::max(0, x - kStrokeSpill); k <= std::min(w - 1, x + kStrokeSpill); ++k) r[k] = 1;
+        if (changed_[row + x]) {
+          const int spill = fresh && occluded_[row + x] ? kFreshSpill : kStrokeSpill;
+          for (int k = std::max(0, x - spill); k <= std::min(w - 1, x + spill); ++k)
+            r[k] = static_cast<uint8_t>(std::max<int>(r[k], spill + 1));
+        }
     }
   });
   ParallelRows(h, [&](int begin, int end) {
     std::vector<uint8_t> near(w);
     for (int y = begin; y < end; ++y) {
       std::fill(near.begin(), near.end(), 0);
-      for (int k = std::max(0, y - kStrokeSpill); k <= std::min(h - 1, y + kStrokeSpill); ++k) {
+      for (int k = std::max(0, y - reach); k <= std::min(h - 1, y + reach); ++k) {
         const uint8_t* r = &rows[static_cast<size_t>(k) * w];
-        for (int x = 0; x < w; ++x) near[x] |= r[x];
+        const int apart = std::abs(k - y);
+        for (int x = 0; x < w; ++x) near[x] |= r[x] > apart;
       }
       uint8_t* p = painting.at(0, y);
       const uint8_t* s = start_.at(0, y);

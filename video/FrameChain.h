@@ -13,7 +13,9 @@
 // whole frame moved by a whole pixel or more since the paint was placed, and the moved
 // paint's record fits this frame far better, the painting, its heights and the madeFor
 // record move by that many pixels (the fraction left over adds up from frame to frame),
-// and the strip that comes into view is whitened and painted fresh. Then paint whose
+// and the strip that comes into view takes the paint beside it stretched over it until it
+// is wide enough for the largest strokes, then is whitened and painted fresh (or at once
+// when the camera is lost). Then paint whose
 // whole stroke drifted follows the source's colour (Retint). Strokes
 // keep to the changed pixels and a small margin around them, and go only where the paint
 // fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
@@ -63,6 +65,10 @@ class FrameChain {
   // repaint where it did not), and the paint now stands for this source where it is new.
   void Painted(RgbImage& painting, std::vector<uint16_t>* heights = nullptr);
   static constexpr int kStrokeSpill = 2;
+  // Following the camera, what comes into view is painted once it is this wide (the
+  // largest strokes fit it), and its strokes may reach this far over the paint beside it.
+  static constexpr int kFreshStrip = 16;
+  static constexpr int kFreshSpill = 8;
 
  private:
   // Paint over follows the source's colour with the strokes in place: a flat patch of
@@ -71,8 +77,10 @@ class FrameChain {
   void Retint(RgbImage& painting);
   // Paint over follows the camera: when the frame moved as a whole by a whole pixel or
   // more since the paint was placed, the painting, its heights and its madeFor record
-  // move with it (the strip that comes into view whitened, into `strip`).
+  // move with it (the strip that comes into view held back in pending_).
   void FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights);
+  // Whitens the strip held back (pending_) and marks it to be painted fresh (occluded_).
+  void PaintPendingFresh(RgbImage& painting, std::vector<uint16_t>* heights);
 
   FrameChainSettings settings_;
   std::unique_ptr<OpticalFlow> flow_;
@@ -87,6 +95,7 @@ class FrameChain {
   // (in 1/64 pixel), so slow sub-pixel pans add up.
   CameraShift camera_;
   int movedX_ = 0, movedY_ = 0, offsetX_ = 0, offsetY_ = 0;
+  std::vector<uint8_t> pending_;  // came into view, not yet painted fresh
 };
 
 // Mean absolute difference of 16 x 16 block luminance means between two pictures of one

@@ -248,20 +248,22 @@ TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted
   EXPECT_LT(moved, same / 2);
 }
 
-TEST(VideoRun, PaintOverFollowsAPanAndPaintsOnlyTheStripThatComesIntoView) {
+TEST(VideoRun, PaintOverFollowsAPanAndPaintsTheStripThatComesIntoViewOnceItIsWide) {
   TempDir dir;
   // Each frame is the one before moved 3 pixels left and 2 up (rows count up): the
   // right 3 columns and the bottom 2 rows come into view.
-  const int w = 96, h = 72, dx = -3, dy = 2, frames = 4;
-  const RgbImage big = video_clips::Blobs(w + 20, h + 20, 9);
+  const int w = 192, h = 144, dx = -3, dy = 2, frames = 8;
+  const RgbImage big = video_clips::Blobs(w + 40, h + 40, 9);
   std::vector<RgbImage> clip;
   for (int k = 0; k < frames; ++k) {
     RgbImage f(w, h);
-    for (int y = 0; y < h; ++y) std::memcpy(f.at(0, y), big.at(5 - k * dx, 12 - k * dy + y), 3 * static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) std::memcpy(f.at(0, y), big.at(5 - k * dx, 20 - k * dy + y), 3 * static_cast<size_t>(w));
     clip.push_back(f);
   }
   const std::string folder = WriteFrames(dir, "pan", clip);
-  const double strip = 1.0 - static_cast<double>((w + dx) * (h - dy)) / (w * h);
+  // The strip is held back (the paint beside it stretched over it) until it is
+  // kFreshStrip wide, and on that frame painted fresh.
+  const int release = (FrameChain::kFreshStrip + 2) / 3;
   for (PaintlyStyle style : {PaintlyStyle::Velmorant, PaintlyStyle::Impasto}) {
     PaintlyParams params = Style(style);
     params.canvasGrain = 0;  // the canvas's weave stays where it is while the paint moves
@@ -269,31 +271,37 @@ TEST(VideoRun, PaintOverFollowsAPanAndPaintsOnlyTheStripThatComesIntoView) {
     const PaintedRun run = PaintFrames(folder, FrameChainSettings(), 1, 0, params);
     ASSERT_TRUE(run.ok) << run.message;
     ASSERT_EQ(run.paintings.size(), static_cast<size_t>(frames));
-    // Beyond the strip and the frame's edges (where the 3 x 3 blur of the source is
-    // clamped), the one pixel the blur reaches and the strokes' margin (and with relief
-    // the pixel whose light reads their heights), each painting is the one before moved
-    // along, byte for byte.
-    const int m = FrameChain::kStrokeSpill + 1 + (params.relief > 0 ? 1 : 0);
     for (int k = 1; k < frames; ++k) {
       SCOPED_TRACE(k);
       EXPECT_EQ(run.why[k], "");
-      EXPECT_LT(run.changed[k], 1.5 * strip);
+      // Held: the columns and rows come into view since the last release.
+      const int held = k >= release ? k - release : k;
+      const int heldX = k == release ? -dx * release : -dx * held, heldY = k == release ? dy * release : dy * held;
+      // Beyond them and the frame's edges (where the 3 x 3 blur of the source is clamped),
+      // the one pixel the blur reaches and the strokes' margin (and with relief the pixel
+      // whose light reads their heights), each painting is the one before moved along,
+      // byte for byte; on the release frame beyond the fresh strokes' reach.
+      const int m = (k == release ? FrameChain::kFreshSpill : FrameChain::kStrokeSpill) + 1 + (params.relief > 0 ? 1 : 0);
       const RgbImage &before = run.paintings[k - 1], &now = run.paintings[k];
-      long moved = 0, kept = 0, fresh = 0, white = 0;
+      long moved = 0, kept = 0, fresh = 0, repainted = 0;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          const bool inStrip = x - dx >= w || y - dy < 0;
-          if (inStrip) {
+          const bool inHeld = x >= w - heldX || y < heldY;
+          const bool came = x - dx >= w || y - dy < 0;
+          if (inHeld && !came && k == release) {
             ++fresh;
-            white += now.at(x, y)[0] == 255 && now.at(x, y)[1] == 255 && now.at(x, y)[2] == 255;
-          } else if (x >= m && x - dx < w - m && y - dy >= m && y < h - m) {
+            repainted += std::memcmp(now.at(x, y), before.at(x - dx, y - dy), 3) != 0;
+          } else if (!inHeld && x >= m && x < w - heldX - m && y >= heldY + m && y < h - m) {
             ++kept;
             moved += std::memcmp(now.at(x, y), before.at(x - dx, y - dy), 3) == 0;
           }
         }
       EXPECT_EQ(moved, kept);
-      // The strip is painted: none of the white it starts from is left.
-      EXPECT_EQ(white, 0) << "of " << fresh;
+      if (k == release) {
+        EXPECT_GT(repainted, fresh / 2) << "of " << fresh;  // the held strip is painted
+      } else {
+        EXPECT_LT(run.changed[k], 0.05);
+      }
     }
   }
 }

@@ -63,6 +63,7 @@ struct VideoPainter::Parts : DocumentHost {
     options.keepUndo = false;
     options.keepStrokes = false;
     options.light = false;
+    options.keepBuffers = true;
     return options;
   }
 };
@@ -82,7 +83,7 @@ FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThresho
       if (!parts->alert.empty()) *reason += ": " + parts->alert;
       return false;
     };
-    if (!doc.SetSourceImage(source, edgeThreshold, false))
+    if (!doc.SetSourceFrame(source, edgeThreshold))
       return fail("a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
                   " cannot be painted");
     std::string error;

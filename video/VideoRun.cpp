@@ -12,6 +12,7 @@
 #include "paint/Random.h"
 #include "paintly/PaintlySettings.h"
 #include "painter/Painter.h"
+#include "video/FramePipeline.h"
 #include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
 
@@ -34,12 +35,6 @@ namespace {
 bool Fail(std::string* message, std::string text) {
   if (message) *message = std::move(text);
   return false;
-}
-
-std::string FrameFile(const std::string& dir, long t) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%05ld.png", t + 1);
-  return dir + name;
 }
 
 // Matroska and WebM move a file that starts before 0 to start at 0 (MP4 keeps an edit list).
@@ -155,14 +150,18 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
   long framesWritten = 0;
   std::string readFailure;
+  // Last, so that their threads stop before the reader and the writer go.
+  ReadAhead frames(*reader);
+  WriteBehind output(job.out.empty() ? nullptr : &writer, job.out, job.framesDir);
   while (true) {
-    if (!reader->Next(frame, &reason)) {
+    if (!frames.Next(frame, &reason)) {
       readFailure = reason;
       break;
     }
     const long t = frame.index;
     if (range.end >= 0 && t >= range.end) {
       // The next segment's first frame: where this segment's audio ends.
+      if (!output.Flush(message)) return false;
       writer.KeepAudioBetween(audioFrom, frame.seconds);
       break;
     }
@@ -182,13 +181,9 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     chain.Painted(painting.colour, &painting.heights);
     painting.Light();
     const RgbImage& shown = painting.Shown();
-    if (written(t)) ++framesWritten;
-    if (written(t) && !job.out.empty() && !writer.Write(shown, frame.pts, &reason))
-      return Fail(message, "cannot write " + job.out + ": " + reason);
-    if (written(t) && !job.framesDir.empty()) {
-      const std::string file = FrameFile(job.framesDir, t);
-      if (!WritePictureFile(file, shown.width, shown.height, shown.pixels.data(), &reason))
-        return Fail(message, reason);
+    if (written(t)) {
+      ++framesWritten;
+      if (!output.Put(shown, frame.pts, t, message)) return false;
     }
     state.framesDone = t + 1 - paintFrom;
     state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -203,6 +198,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.painting = &shown;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
+  if (!output.Flush(message)) return false;
   if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
   if (!job.out.empty() && !writer.Finish(&reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!readFailure.empty())

@@ -139,13 +139,17 @@ bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool b
   return true;
 }
 
-bool PaintDocument::SetSourceFrame(const RgbImage& picture, float edgeThreshold) {
+bool PaintDocument::SetSourceFrame(const RgbImage& picture, float edgeThreshold, bool edges) {
   const int w = picture.width, h = picture.height;
   const size_t bytes = PixelCount(w, h) * 3;
   const bool sameKind = HasPicture() && w == width && h == height && w == paintWidth && h == paintHeight &&
                         picture.pixels.size() == bytes && sourceImage.size() == bytes && painting.size() == bytes &&
                         edgeImage.size() == bytes && luminance.empty() && gradientX.empty() && !anotherLoaded;
   if (!sameKind) return SetSourceImage(picture, edgeThreshold, false);
+  if (!edges) {
+    std::copy(picture.pixels.begin(), picture.pixels.end(), sourceImage.begin());
+    return true;
+  }
   const size_t n = PixelCount(w, h);
   try {
     frameLuminance_.resize(n);

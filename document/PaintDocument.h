@@ -40,8 +40,9 @@ class PaintDocument {
   // The next of a run of pictures of one size (a video's frames) after SetSourceImage
   // without brushMaps: the same source and edge image it would give, made in the buffers
   // in place, and the painting kept as it is for the next run to paint over or repaint.
+  // Without `edges` the edge image is left as it was, for runs that never read it.
   // Anything else is passed to SetSourceImage.
-  bool SetSourceFrame(const RgbImage& picture, float edgeThreshold);
+  bool SetSourceFrame(const RgbImage& picture, float edgeThreshold, bool edges = true);
   bool SetAnotherImage(RgbImage picture);
   bool SetEdgeImage(RgbImage picture);
   // Writes the painting in the format its name's extension gives (PictureFile.h). False,

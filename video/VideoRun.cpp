@@ -11,6 +11,7 @@
 #include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/StrokeKind.h"
 #include "painter/Painter.h"
 #include "video/FramePipeline.h"
 #include "video/VideoJoin.h"
@@ -69,8 +70,10 @@ VideoPainter::~VideoPainter() = default;
 
 FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress) {
   Parts* parts = parts_.get();
-  return [parts, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
-                                                   const FramePlan& plan, uint32_t seed, std::string* reason) {
+  const StrokeKindRow* kind = StrokeKindRowOf(params.strokeType);
+  const bool edges = !kind || kind->readsEdges;
+  return [parts, &params, edgeThreshold, edges, progress](const RgbImage& source, VideoPainting& painting,
+                                                          const FramePlan& plan, uint32_t seed, std::string* reason) {
     Painter& painter = parts->painter;
     PaintDocument& doc = parts->document;
     const auto fail = [&](std::string why) {
@@ -78,7 +81,7 @@ FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThresho
       if (!parts->alert.empty()) *reason += ": " + parts->alert;
       return false;
     };
-    if (!doc.SetSourceFrame(source, edgeThreshold))
+    if (!doc.SetSourceFrame(source, edgeThreshold, edges))
       return fail("a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
                   " cannot be painted");
     std::string error;

@@ -28,16 +28,19 @@ void ComputeMaps(const std::vector<uint8_t>& rgb, int w, int h, std::vector<uint
   ComputeGradient(gx.data(), gy.data(), magnitude.data(), blurred.data(), w, h);
 }
 
-// The gradient magnitude alone, the same bits ComputeMaps gives, for the edge image.
+// The gradient magnitude alone, the same bits ComputeMaps gives, for the edge image; the
+// luminance and its blur go through the buffers given (each pass writes all of its map).
+void EdgeMagnitude(const uint8_t* rgb, int w, int h, uint8_t* luminance, float* blurred, float* magnitude) {
+  ComputeLuminance(rgb, w, h, luminance);
+  BlurLuminance(blurred, luminance, w, h);
+  ComputeGradientMagnitude(magnitude, blurred, w, h);
+}
+
 std::vector<float> EdgeMagnitude(const std::vector<uint8_t>& rgb, int w, int h) {
   const size_t n = PixelCount(w, h);
   std::vector<float> blurred(n), magnitude(n);
-  {
-    std::vector<uint8_t> luminance(n);
-    ComputeLuminance(rgb.data(), w, h, luminance.data());
-    BlurLuminance(blurred.data(), luminance.data(), w, h);
-  }
-  ComputeGradientMagnitude(magnitude.data(), blurred.data(), w, h);
+  std::vector<uint8_t> luminance(n);
+  EdgeMagnitude(rgb.data(), w, h, luminance.data(), blurred.data(), magnitude.data());
   return magnitude;
 }
 
@@ -133,6 +136,33 @@ bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool b
   Release(anotherGradientX);
   Release(anotherGradientY);
   anotherLoaded = 0;
+  return true;
+}
+
+bool PaintDocument::SetSourceFrame(const RgbImage& picture, float edgeThreshold, bool edges) {
+  const int w = picture.width, h = picture.height;
+  const size_t bytes = PixelCount(w, h) * 3;
+  const bool sameKind = HasPicture() && w == width && h == height && w == paintWidth && h == paintHeight &&
+                        picture.pixels.size() == bytes && sourceImage.size() == bytes && painting.size() == bytes &&
+                        edgeImage.size() == bytes && luminance.empty() && gradientX.empty() && !anotherLoaded;
+  if (!sameKind) return SetSourceImage(picture, edgeThreshold, false);
+  if (!edges) {
+    std::copy(picture.pixels.begin(), picture.pixels.end(), sourceImage.begin());
+    return true;
+  }
+  const size_t n = PixelCount(w, h);
+  try {
+    frameLuminance_.resize(n);
+    frameBlurred_.resize(n);
+    frameMagnitude_.resize(n);
+  } catch (const std::bad_alloc&) {
+    Alert(std::string(kCantLoad) + "\n\nThere is not enough memory for a " + std::to_string(w) + " x " +
+          std::to_string(h) + " picture.");
+    return false;
+  }
+  std::copy(picture.pixels.begin(), picture.pixels.end(), sourceImage.begin());
+  EdgeMagnitude(sourceImage.data(), w, h, frameLuminance_.data(), frameBlurred_.data(), frameMagnitude_.data());
+  ThresholdEdges(frameMagnitude_.data(), edgeThreshold, edgeImage.data(), w, h);
   return true;
 }
 

@@ -37,6 +37,12 @@ class PaintDocument {
   // brushMaps only the edge image is made, and the luminance and gradient maps, which only
   // the brushes read, stay empty (a headless Paintly run needs none of them).
   bool SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
+  // The next of a run of pictures of one size (a video's frames) after SetSourceImage
+  // without brushMaps: the same source and edge image it would give, made in the buffers
+  // in place, and the painting kept as it is for the next run to paint over or repaint.
+  // Without `edges` the edge image is left as it was, for runs that never read it.
+  // Anything else is passed to SetSourceImage.
+  bool SetSourceFrame(const RgbImage& picture, float edgeThreshold, bool edges = true);
   bool SetAnotherImage(RgbImage picture);
   bool SetEdgeImage(RgbImage picture);
   // Writes the painting in the format its name's extension gives (PictureFile.h). False,
@@ -77,4 +83,7 @@ class PaintDocument {
   void Alert(const std::string& message);
 
   DocumentHost* host_ = nullptr;
+  // SetSourceFrame's passes towards the edge image, kept from frame to frame.
+  std::vector<uint8_t> frameLuminance_;
+  std::vector<float> frameBlurred_, frameMagnitude_;
 };

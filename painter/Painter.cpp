@@ -13,6 +13,7 @@
 #include "paintly/PaintlySettings.h"
 
 Painter::Painter(PaintDocument& document, PainterOptions options) : document_(document), options_(options) {
+  engine_.keepBuffers = options.keepBuffers;
   light_ = LightOf(PaintlyParams(), true);
 }
 

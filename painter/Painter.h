@@ -33,6 +33,7 @@ struct PainterOptions {
   bool keepUndo = true;      // record each command as an undo step
   bool keepStrokes = true;   // keep the last Paintly run's strokes (for an SVG save)
   bool light = true;         // off: the painting stays unlit (a video lights its frames itself)
+  bool keepBuffers = false;  // Paintly keeps its buffers from run to run (a video's frames)
 };
 
 class Painter {

@@ -113,11 +113,15 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
     blackEdges.assign(bytes, 0);
     edges = blackEdges.data();
   }
-  std::vector<float> reference(bytes), before;
+  // Every float of the references is written by each layer's blur before it is read.
+  std::vector<float>& reference = referenceBuffer_;
+  reference.resize(bytes);
   // Painting over, a cell is measured also against what its paint was made for, with the
   // paint as the frame began.
-  std::vector<uint8_t> startPainting;
-  if (changed_ && madeFor) {
+  const bool measureBefore = changed_ && madeFor;
+  std::vector<float>& before = beforeBuffer_;
+  std::vector<uint8_t>& startPainting = startBuffer_;
+  if (measureBefore) {
     before.resize(bytes);
     startPainting = doc.painting;
   }
@@ -134,9 +138,9 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
 
     double t = Now();
     BlurReference(im.source, reference.data(), w, h, ls.sigma);
-    if (!before.empty()) BlurReference(madeFor, before.data(), w, h, ls.sigma);
-    before_ = before.empty() ? nullptr : before.data();
-    startPainting_ = startPainting.empty() ? nullptr : startPainting.data();
+    if (measureBefore) BlurReference(madeFor, before.data(), w, h, ls.sigma);
+    before_ = measureBefore ? before.data() : nullptr;
+    startPainting_ = measureBefore ? startPainting.data() : nullptr;
     ls.blurSeconds = Now() - t;
 
     t = Now();
@@ -157,6 +161,12 @@ bool PaintlyEngine::Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& ca
   changedSums_.clear();
   changed_ = nullptr;
   before_ = nullptr;
+  startPainting_ = nullptr;
+  if (!keepBuffers) {
+    std::vector<float>().swap(referenceBuffer_);
+    std::vector<float>().swap(beforeBuffer_);
+    std::vector<uint8_t>().swap(startBuffer_);
+  }
   canvas.SetLook(PaintLook());
   progress_ = nullptr;
   if (stats) stats->totalSeconds = Now() - runStart_;

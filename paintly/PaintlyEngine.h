@@ -86,6 +86,10 @@ class PaintlyEngine {
   // The record is reused; copy what is kept. When unset, strokes go straight to the surface.
   std::function<void(const PaintlyStroke&)> strokeDrawn;
   bool Stopped() const { return stopped_; }
+  // Keeps a run's picture-sized buffers (12 bytes a pixel, twice that painting over) for
+  // the next run instead of giving them back: for runs one after another on pictures of
+  // one size, a video's frames, where fresh pages cost more than some of the passes.
+  bool keepBuffers = false;
 
  private:
   bool Paint(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, bool over, const uint8_t* changed,
@@ -119,5 +123,9 @@ class PaintlyEngine {
   const uint8_t* startPainting_ = nullptr;
   const float* before_ = nullptr;     // and the layer's reference of the source the paint was made for
   int plansWidth_ = 0;
+  // A layer's reference, and painting over the reference of the source the paint was made
+  // for and the painting as the run began.
+  std::vector<float> referenceBuffer_, beforeBuffer_;
+  std::vector<uint8_t> startBuffer_;
   std::vector<std::vector<StrokePoint>> paths_;
 };

@@ -93,17 +93,19 @@ StrokeDrawn DrawWideLine(PaintSurface& s, const StrokePoint* points, int, float 
 }
 
 constexpr StrokeKindRow kRows[] = {
-    {{static_cast<int>(StrokeKind::Curve), "curve", "Curve Brush", 'r', false}, true, TraceCurve, DrawDiscChain},
+    {{static_cast<int>(StrokeKind::Curve), "curve", "Curve Brush", 'r', false}, true, false, TraceCurve, DrawDiscChain},
     {{static_cast<int>(StrokeKind::BSpline), "bspline", "BSpline Brush", 'b', false},
      true,
+     false,
      TraceCurve,
      DrawBSplineTrail},
-    {{static_cast<int>(StrokeKind::Circle), "circle", "Circle Brush", 'c', false}, false, TraceDab, DrawOneDab},
+    {{static_cast<int>(StrokeKind::Circle), "circle", "Circle Brush", 'c', false}, false, false, TraceDab, DrawOneDab},
     {{static_cast<int>(StrokeKind::ClipLine), "clip-line", "Clip Line Brush", 'p', false},
      false,
+     true,
      TraceClipLine,
      DrawWideLine},
-    {{static_cast<int>(StrokeKind::Line), "line", "Line Brush", 'l', false}, false, TraceShortLine, DrawWideLine},
+    {{static_cast<int>(StrokeKind::Line), "line", "Line Brush", 'l', false}, false, false, TraceShortLine, DrawWideLine},
 };
 
 template <size_t... I>

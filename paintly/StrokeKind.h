@@ -45,6 +45,9 @@ struct StrokeKindRow {
   // The path follows the reference from the start pixel, reading only the layer's images,
   // so the grid pass traces it ahead on every core (TracePaths) and hands it to `trace`.
   bool followsReference;
+  // The trace reads the edge image (PaintlyImages::edges); runs of the other kinds leave
+  // it unread, so a video need not make it for each frame.
+  bool readsEdges;
   // Fills `points` (kMaxStrokePoints room), all at one depth drawn from the shared
   // generator after the stroke's colour, and returns their count (at least 1).
   int (*trace)(const StrokeStart& start, StrokePoint* points);

@@ -81,7 +81,8 @@ void FrameChain::Retint(RgbImage& painting) {
   const uint8_t* now = blurred_.pixels.data();
   uint8_t* made = madeFrom_.pixels.data();
   const auto drift = [&](size_t i, int k) { return now[3 * i + k] - made[3 * i + k]; };
-  std::vector<long> sums(4 * patches, 0);
+  std::vector<long>& sums = patchSums_;
+  sums.assign(4 * patches, 0);
   for (size_t i = 0; i < n; ++i) {
     long* s = &sums[4 * static_cast<size_t>(patch_[i])];
     for (int k = 0; k < 3; ++k) s[k] += drift(i, k);
@@ -90,8 +91,10 @@ void FrameChain::Retint(RgbImage& painting) {
   // The mean drift of a patch must stand out from noise, which is smooth enough at this
   // scale to move a small patch's mean by several levels from frame to frame.
   const int least = std::max(1, settings_.motionThreshold / 2);
-  std::vector<int16_t> shift(3 * patches, 0);
-  std::vector<uint8_t> moved(patches, 0);
+  std::vector<int16_t>& shift = patchShift_;
+  shift.assign(3 * patches, 0);
+  std::vector<uint8_t>& moved = patchMoved_;
+  moved.assign(patches, 0);
   for (size_t j = 0; j < patches; ++j) {
     const long* s = &sums[4 * j];
     if (s[3] < kMinPatch) continue;
@@ -105,8 +108,10 @@ void FrameChain::Retint(RgbImage& painting) {
   // Only where the whole patch drifted (no pixel of it held still) and the shift brings most
   // of it closer to its source: a patch only part of which changed keeps its paint, which
   // the strokes then repaint where it changed, so paint never moves where the source did not.
-  std::vector<long> closer(patches, 0);
-  std::vector<uint8_t> still(patches, 0);
+  std::vector<long>& closer = patchCloser_;
+  closer.assign(patches, 0);
+  std::vector<uint8_t>& still = patchStill_;
+  still.assign(patches, 0);
   for (size_t i = 0; i < n; ++i) {
     const size_t j = static_cast<size_t>(patch_[i]);
     if (!moved[j]) continue;
@@ -263,12 +268,18 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   const size_t n = static_cast<size_t>(w) * h;
   if (heights && heights->size() != n) heights = nullptr;
   plan = FramePlan();
+  if (settings_.independent) {
+    // Nothing is carried from frame to frame, so nothing is measured for the next.
+    plan.why = "independent";
+    full_ = true;
+    plan.changedShare = 1.0;
+    return;
+  }
   Blur3(source, blurred_);
   lastGray_.swap(gray_);
   FlowLuminance(source, gray_);
 
-  if (settings_.independent) plan.why = "independent";
-  else if (t == 0 || madeFrom_.width != w || madeFrom_.height != h || painting.width != w || painting.height != h)
+  if (t == 0 || madeFrom_.width != w || madeFrom_.height != h || painting.width != w || painting.height != h)
     plan.why = "first frame";
   else if (settings_.keyframeEvery > 0 && t % settings_.keyframeEvery == 0) plan.why = "key frame";
   else if (BlockLuminanceChange(gray_, lastGray_, w, h) > settings_.sceneCutLevel) plan.why = "scene cut";
@@ -346,6 +357,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
 }
 
 void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
+  if (settings_.independent) return;
   if (full_ || madeFrom_.width != blurred_.width || madeFrom_.height != blurred_.height) {
     madeFrom_ = blurred_;
     return;

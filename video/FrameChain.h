@@ -88,6 +88,10 @@ class FrameChain {
   std::vector<uint8_t> gray_, lastGray_, changed_, occluded_, spill_;
   std::vector<uint16_t> carriedHeights_, startHeights_;
   std::vector<int32_t> patch_;
+  // Retint's figures per patch, kept from frame to frame.
+  std::vector<long> patchSums_, patchCloser_;
+  std::vector<int16_t> patchShift_;
+  std::vector<uint8_t> patchMoved_, patchStill_;
   bool full_ = true;
   FlowField backward_, forward_;
   // The camera's shift is measured from a reference frame; the paint has moved by moved_

@@ -11,7 +11,9 @@
 #include "formats/PictureFile.h"
 #include "paint/Random.h"
 #include "paintly/PaintlySettings.h"
+#include "paintly/StrokeKind.h"
 #include "painter/Painter.h"
+#include "video/FramePipeline.h"
 #include "video/VideoJoin.h"
 #include "video/VideoWriter.h"
 
@@ -36,12 +38,6 @@ bool Fail(std::string* message, std::string text) {
   return false;
 }
 
-std::string FrameFile(const std::string& dir, long t) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%05ld.png", t + 1);
-  return dir + name;
-}
-
 // Matroska and WebM move a file that starts before 0 to start at 0 (MP4 keeps an edit list).
 bool StartsAtZero(const std::string& out) {
   std::string ext = std::filesystem::path(out).extension().string();
@@ -63,6 +59,7 @@ struct VideoPainter::Parts : DocumentHost {
     options.keepUndo = false;
     options.keepStrokes = false;
     options.light = false;
+    options.keepBuffers = true;
     return options;
   }
 };
@@ -73,8 +70,10 @@ VideoPainter::~VideoPainter() = default;
 
 FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThreshold, const RunCallback& progress) {
   Parts* parts = parts_.get();
-  return [parts, &params, edgeThreshold, progress](const RgbImage& source, VideoPainting& painting,
-                                                   const FramePlan& plan, uint32_t seed, std::string* reason) {
+  const StrokeKindRow* kind = StrokeKindRowOf(params.strokeType);
+  const bool edges = !kind || kind->readsEdges;
+  return [parts, &params, edgeThreshold, edges, progress](const RgbImage& source, VideoPainting& painting,
+                                                          const FramePlan& plan, uint32_t seed, std::string* reason) {
     Painter& painter = parts->painter;
     PaintDocument& doc = parts->document;
     const auto fail = [&](std::string why) {
@@ -82,7 +81,7 @@ FramePainter VideoPainter::Frames(const PaintlyParams& params, float edgeThresho
       if (!parts->alert.empty()) *reason += ": " + parts->alert;
       return false;
     };
-    if (!doc.SetSourceImage(source, edgeThreshold, false))
+    if (!doc.SetSourceFrame(source, edgeThreshold, edges))
       return fail("a frame of " + std::to_string(source.width) + " x " + std::to_string(source.height) +
                   " cannot be painted");
     std::string error;
@@ -154,14 +153,18 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
   state.frames = range.end >= 0 ? range.end - paintFrom : info.frameCount;
   long framesWritten = 0;
   std::string readFailure;
+  // Last, so that their threads stop before the reader and the writer go.
+  ReadAhead frames(*reader);
+  WriteBehind output(job.out.empty() ? nullptr : &writer, job.out, job.framesDir);
   while (true) {
-    if (!reader->Next(frame, &reason)) {
+    if (!frames.Next(frame, &reason)) {
       readFailure = reason;
       break;
     }
     const long t = frame.index;
     if (range.end >= 0 && t >= range.end) {
       // The next segment's first frame: where this segment's audio ends.
+      if (!output.Flush(message)) return false;
       writer.KeepAudioBetween(audioFrom, frame.seconds);
       break;
     }
@@ -181,13 +184,9 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     chain.Painted(painting.colour, &painting.heights);
     painting.Light();
     const RgbImage& shown = painting.Shown();
-    if (written(t)) ++framesWritten;
-    if (written(t) && !job.out.empty() && !writer.Write(shown, frame.pts, &reason))
-      return Fail(message, "cannot write " + job.out + ": " + reason);
-    if (written(t) && !job.framesDir.empty()) {
-      const std::string file = FrameFile(job.framesDir, t);
-      if (!WritePictureFile(file, shown.width, shown.height, shown.pixels.data(), &reason))
-        return Fail(message, reason);
+    if (written(t)) {
+      ++framesWritten;
+      if (!output.Put(shown, frame.pts, t, message)) return false;
     }
     state.framesDone = t + 1 - paintFrom;
     state.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -202,6 +201,7 @@ bool PaintVideo(const VideoJob& job, const FramePainter& paint,
     state.painting = &shown;
     if (progress && progress(state)) return Fail(message, "stopped: no video was written");
   }
+  if (!output.Flush(message)) return false;
   if (framesWritten == 0) return Fail(message, "cannot read " + job.in + ": " + (readFailure.empty() ? "no frames" : readFailure));
   if (!job.out.empty() && !writer.Finish(&reason)) return Fail(message, "cannot write " + job.out + ": " + reason);
   if (!readFailure.empty())

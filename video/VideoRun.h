@@ -1,6 +1,7 @@
 // VideoRun: a video painted frame by frame: read (VideoReader), planned (FrameChain),
 // painted by the caller's FramePainter, written (VideoWriter, and/or numbered PNG frames).
-// The output's name is checked before anything is read or painted. Frame t is painted
+// Reading and writing run beside the painting, in order (FramePipeline.h). The output's
+// name is checked before anything is read or painted. Frame t is painted
 // with the seed FrameSeed(seed, t) (t its place in the whole input, also in a segment), so it depends on the previous painting, the frames,
 // the settings, the seed and t only. Progress is told after every frame; returning true
 // stops the run, which then leaves no video behind. A truncated input paints the frames it

@@ -69,6 +69,12 @@ expect 1 "ends early" "$batch" cut.mkv cut-painted.mp4 --seed 1
 [ -s cut-painted.mp4 ] || fail "the frames before the cut were not kept"
 no_leftovers
 
+# A frame that cannot be written ends the run with its reason: exit 1, no video.
+mkdir -p blocked/frame-00003.png
+expect 1 "cannot write blocked/frame-00003.png" "$batch" clip.mp4 blocked.mp4 --seed 1 --frames blocked
+[ -e blocked.mp4 ] && fail "a run whose frame could not be written left blocked.mp4"
+no_leftovers
+
 # Interrupted: no video, no temporary file.
 ff -loop 1 -i picture.png -vf "crop=160:120:'n':'n'" -r 24 -frames:v 400 -pix_fmt yuv420p -c:v libx264 long.mp4
 "$batch" long.mp4 interrupted.mp4 --seed 1 --independent >/dev/null 2>interrupt.txt &

@@ -76,10 +76,11 @@ expect 1 "cannot write blocked/frame-00003.png" "$batch" clip.mp4 blocked.mp4 --
 no_leftovers
 
 # Interrupted: no video, no temporary file.
-ff -loop 1 -i picture.png -vf "crop=160:120:'n':'n'" -r 24 -frames:v 400 -pix_fmt yuv420p -c:v libx264 long.mp4
+ff -loop 1 -i picture.png -vf "crop=160:120:'mod(n,200)':'mod(n,200)'" -r 24 -frames:v 2400 -pix_fmt yuv420p -c:v libx264 long.mp4
 "$batch" long.mp4 interrupted.mp4 --seed 1 --independent >/dev/null 2>interrupt.txt &
 pid=$!
-sleep 2
+# Interrupted once it has begun painting (its first progress line), long before its end.
+for _ in $(seq 100); do grep -q "frame" interrupt.txt && break; sleep 0.1; done
 kill -INT "$pid"
 wait "$pid"
 rc=$?

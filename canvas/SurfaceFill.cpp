@@ -354,7 +354,11 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const auto clear = [far](float* row, int from, int to) {
     int x = from;
     for (; x + kLanes <= to; x += kLanes) _mm_storeu_ps(row + x, far);
-    for (; x < to; ++x) row[x] = std::numeric_limits<float>::infinity();
+    if (x < to) {  // the last few; the lanes from `to` on keep what they hold
+      const __m128 keep = _mm_castsi128_ps(
+          _mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)), _mm_set1_epi32(to - 1)));
+      _mm_storeu_ps(row + x, _mm_or_ps(_mm_and_ps(keep, _mm_loadu_ps(row + x)), _mm_andnot_ps(keep, far)));
+    }
   };
 
   // Each pixel's nearest piece and its squared distance, four pixels at a time. The lanes

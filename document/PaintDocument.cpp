@@ -100,7 +100,7 @@ bool PaintDocument::LoadImage(const std::string& path, float edgeThreshold) {
   return false;
 }
 
-bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps) {
+bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps, bool edges) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.pixels.size() != PixelCount(w, h) * 3) {
     Alert(std::string(kCantLoad) + "\n\nThe picture is empty.");
@@ -114,7 +114,7 @@ bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool b
     newPainting.assign(PixelCount(w, h) * 3, 0);
     if (brushMaps)
       ComputeMaps(picture.pixels, w, h, newLuminance, gx, gy, magnitude);
-    else
+    else if (edges)
       magnitude = EdgeMagnitude(picture.pixels, w, h);
     newEdges.assign(PixelCount(w, h) * 3, 0);
   } catch (const std::bad_alloc&) {
@@ -122,7 +122,7 @@ bool PaintDocument::SetSourceImage(RgbImage picture, float edgeThreshold, bool b
           std::to_string(h) + " picture.");
     return false;
   }
-  ThresholdEdges(magnitude.data(), edgeThreshold, newEdges.data(), w, h);
+  if (!magnitude.empty()) ThresholdEdges(magnitude.data(), edgeThreshold, newEdges.data(), w, h);
   width = paintWidth = w;
   height = paintHeight = h;
   sourceImage = std::move(picture.pixels);

@@ -36,7 +36,9 @@ class PaintDocument {
   // Installs a picture already in memory as the source image, as LoadImage does. Without
   // brushMaps only the edge image is made, and the luminance and gradient maps, which only
   // the brushes read, stay empty (a headless Paintly run needs none of them).
-  bool SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true);
+  // Without brushMaps and edges the edge image is black (no edges), for a run that never
+  // reads it.
+  bool SetSourceImage(RgbImage picture, float edgeThreshold, bool brushMaps = true, bool edges = true);
   // The next of a run of pictures of one size (a video's frames) after SetSourceImage
   // without brushMaps: the same source and edge image it would give, made in the buffers
   // in place, and the painting kept as it is for the next run to paint over or repaint.

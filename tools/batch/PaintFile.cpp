@@ -14,6 +14,7 @@
 #include "formats/SafeFile.h"
 #include "paint/Random.h"
 #include "painter/Painter.h"
+#include "paintly/StrokeKind.h"
 #include "tools/batch/FrameWriter.h"
 
 namespace {
@@ -67,8 +68,11 @@ bool PaintFile(const BatchRun& run, const PaintJob& job, const std::function<voi
 
   const BrushSettings& brush = run.brushSettings;
   PaintDocument doc;
-  // Paintly works from the source and the edge image alone.
-  if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold, run.brushMode))
+  // Paintly works from the source and the edge image alone, and only some stroke kinds
+  // read the edges.
+  const StrokeKindRow* kind = StrokeKindRowOf(run.paintly.strokeType);
+  const bool edges = run.brushMode || !kind || kind->readsEdges;
+  if (!doc.SetSourceImage(std::move(picture), brush.edgeThreshold, run.brushMode, edges))
     return Fail(message, "cannot use " + job.in);
   PainterOptions options;
   options.keepUndo = false;

@@ -402,7 +402,6 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
       const uint32_t* depthRow = tested ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
       const __m128 py2 = _mm_mul_ps(py, py);
-      const bool disc = discPiece;
       for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
         // Most of a stroke lies under nearer ones: four pixels the stroke cannot reach
         // are passed over (depths are 24-bit, so a signed compare orders them).
@@ -411,7 +410,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
           if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
         }
         __m128 d2;
-        if (disc) {
+        if (discPiece) {
           d2 = _mm_add_ps(_mm_mul_ps(px, px), py2);
         } else {
           __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
@@ -481,9 +480,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         const Piece& g2 = sc.pieces[nearest[x0 + 2]];
         const Piece& g3 = sc.pieces[nearest[x0 + 3]];
         const auto each = [&](float Piece::*f) { return _mm_setr_ps(g0.*f, g1.*f, g2.*f, g3.*f); };
-        const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), lanes4)), _mm_sub_ps(half, each(&Piece::ax)));
-        const __m128 py = _mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_sub_ps(half, each(&Piece::ay)));
+        const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), lanes4)), _mm_sub_ps(half4, each(&Piece::ax)));
+        const __m128 py = _mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_sub_ps(half4, each(&Piece::ay)));
         __m128 along = _mm_setzero_ps(), across = along;
         bool solidAll = true;
         if (textured) {

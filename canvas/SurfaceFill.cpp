@@ -297,38 +297,26 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const double inner = r > kHalfDiagonal ? (r - kHalfDiagonal) * (r - kHalfDiagonal) : -1.0;
   const double outer = soft ? (r + kHalfDiagonal) * (r + kHalfDiagonal) : r * r;
   const double outerR = std::sqrt(outer);
-  // The pixels of row y whose centres may lie within the outer reach of piece g.
-  const auto spanOf = [&](const Piece& g, int y, int& x0, int& x1) {
+  // The pixels of row y whose centres may lie within the outer reach of capsule g: the
+  // part of its line within reach of the row, widened by the reach (discs: DiscSpans).
+  const auto capsuleSpan = [&](const Piece& g, int y, int& x0, int& x1) {
     const double yc = y + 0.5;
-    double lo, hi;
-    if (g.inv == 0.0f) {  // a disc: its chord
-      const double dy = yc - g.ay;
-      if (!(dy * dy < outer)) {
-        x0 = x1 = bx0;
-        return;
-      }
-      const double half = std::sqrt(outer - dy * dy);
-      lo = g.ax - half;
-      hi = g.ax + half;
-    } else {  // a capsule: the part of its line within reach of the row, widened by the reach
-      double t0 = 0, t1 = 1;
-      if (g.ey != 0.0f) {
-        t0 = (yc - outerR - g.ay) / g.ey;
-        t1 = (yc + outerR - g.ay) / g.ey;
-        if (t0 > t1) std::swap(t0, t1);
-        t0 = std::max(t0, 0.0);
-        t1 = std::min(t1, 1.0);
-      } else if (!(std::fabs(g.ay - yc) < outerR)) {
-        t1 = -1;
-      }
-      if (!(t0 <= t1)) {
-        x0 = x1 = bx0;
-        return;
-      }
-      const double xa = g.ax + t0 * g.ex, xb = g.ax + t1 * g.ex;
-      lo = std::min(xa, xb) - outerR;
-      hi = std::max(xa, xb) + outerR;
+    double t0 = 0, t1 = 1;
+    if (g.ey != 0.0f) {
+      t0 = (yc - outerR - g.ay) / g.ey;
+      t1 = (yc + outerR - g.ay) / g.ey;
+      if (t0 > t1) std::swap(t0, t1);
+      t0 = std::max(t0, 0.0);
+      t1 = std::min(t1, 1.0);
+    } else if (!(std::fabs(g.ay - yc) < outerR)) {
+      t1 = -1;
     }
+    if (!(t0 <= t1)) {
+      x0 = x1 = bx0;
+      return;
+    }
+    const double xa = g.ax + t0 * g.ex, xb = g.ax + t1 * g.ex;
+    double lo = std::min(xa, xb) - outerR, hi = std::max(xa, xb) + outerR;
     // Held to the box first, the ends are small numbers: no range checks on the way to int.
     lo = std::min(std::max(lo - 0.5, bx0 - 1.0), bx1 + 1.0);
     hi = std::min(std::max(hi - 0.5, bx0 - 1.0), bx1 + 1.0);
@@ -380,7 +368,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         x0 = std::max(bx0, sc.discSpans[2 * (y - y0)]);
         x1 = std::min(bx1, sc.discSpans[2 * (y - y0) + 1]);
       } else {
-        spanOf(g, y, x0, x1);
+        capsuleSpan(g, y, x0, x1);
       }
       if (x0 >= x1) continue;
       float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;

@@ -53,8 +53,6 @@ void CameraShift::SetReference(const std::vector<uint8_t>& gray, int width, int 
   m.Load(gray, m.reference);
 }
 
-bool CameraShift::HasReference() const { return !impl_->reference.empty(); }
-
 Translation CameraShift::From(const std::vector<uint8_t>& gray, int width, int height) {
   Impl& m = *impl_;
   Translation t;

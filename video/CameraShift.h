@@ -29,7 +29,6 @@ class CameraShift {
 
   // The reference frame's luminance (one byte a pixel, RgbImage rows, width x height).
   void SetReference(const std::vector<uint8_t>& gray, int width, int height);
-  bool HasReference() const;
   // The shift of `gray` (of the reference's size) from the reference; none (response 0)
   // without a reference or for frames too small to tell.
   Translation From(const std::vector<uint8_t>& gray, int width, int height);

@@ -1,6 +1,7 @@
 #include "export/FramePlan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 FramePlan::FramePlan(long expectedTotal, long every, int target)
     : expected_(std::max(0L, expectedTotal)), every_(std::max(0L, every)), target_(std::max(1, target)) {
@@ -43,4 +44,10 @@ bool FramePlan::Finish() {
   ++frames_;
   lastFrame_ = strokes_;
   return true;
+}
+
+std::string FrameFileName(long number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05ld.png", number);
+  return name;
 }

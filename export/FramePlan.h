@@ -7,6 +7,11 @@
 // one stroke and doubles every 10 frames, so frames stay few however long the run.
 #pragma once
 
+#include <string>
+
+// The name of frame `number` of a time-lapse or a video's frames: frame-00001.png for 1.
+std::string FrameFileName(long number);
+
 class FramePlan {
  public:
   static constexpr int kDefaultTarget = 100;

@@ -3,9 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <utility>
 
+#include "export/FramePlan.h"
 #include "formats/PictureFile.h"
 #include "video/VideoWriter.h"
 
@@ -21,12 +21,6 @@ std::thread QuietThread(F f) {
   std::thread thread(std::move(f));
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return thread;
-}
-
-std::string FrameFile(const std::string& dir, long t) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame-%05ld.png", t + 1);
-  return dir + name;
 }
 
 }  // namespace
@@ -96,7 +90,7 @@ void WriteBehind::Loop() {
     if (writer_ && !writer_->Write(frame_, pts_, &reason))
       failure = "cannot write " + out_ + ": " + reason;
     else if (!framesDir_.empty() &&
-             !WritePictureFile(FrameFile(framesDir_, t_), frame_.width, frame_.height, frame_.pixels.data(), &reason))
+             !WritePictureFile(framesDir_ + "/" + FrameFileName(t_ + 1), frame_.width, frame_.height, frame_.pixels.data(), &reason))
       failure = reason;
     lock.lock();
     pending_ = false;

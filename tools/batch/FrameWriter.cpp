@@ -1,6 +1,5 @@
 #include "tools/batch/FrameWriter.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -25,12 +24,6 @@ long FrameNumber(const std::string& name) {
 }
 }  // namespace
 
-std::string FrameWriter::FrameName(int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%05d.png", number);
-  return name;
-}
-
 bool FrameWriter::Open(std::string* reason) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
@@ -42,7 +35,7 @@ bool FrameWriter::Open(std::string* reason) {
 void FrameWriter::Save(int width, int height, const uint8_t* rgb) {
   if (!error_.empty()) return;
   std::string reason;
-  if (!WritePictureFile(dir_ + "/" + FrameName(plan_.frames()), width, height, rgb, &reason)) error_ = reason;
+  if (!WritePictureFile(dir_ + "/" + FrameFileName(plan_.frames()), width, height, rgb, &reason)) error_ = reason;
 }
 
 void FrameWriter::AfterStroke(Painter& painter) {

@@ -24,8 +24,6 @@ class FrameWriter {
   bool Finish(int width, int height, const uint8_t* painting, std::string* reason);
   int frames() const { return plan_.frames(); }
 
-  static std::string FrameName(int number);  // frame-00001.png for 1
-
  private:
   void Save(int width, int height, const uint8_t* rgb);
 

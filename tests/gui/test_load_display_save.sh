@@ -27,7 +27,7 @@ check "the main window is 600 x 300 and the status line" has_size "$MAIN" 600 $(
 
 # Saving before any picture: the program says there is nothing to save and writes nothing.
 before=$(toplevels)
-keys "$MAIN" alt+s
+open_chooser alt+s "Save File?"
 choose_file "Save File?" ""
 expect_alert "$before" "nothing to save"
 check "no file was written without a picture" test ! -e "$SCRATCH/save.bmp"
@@ -36,7 +36,7 @@ check "no file was written without a picture" test ! -e "$SCRATCH/save.bmp"
 click "$MAIN" 120 120 3
 click "$MAIN" 100 100
 
-keys "$MAIN" alt+l
+open_chooser alt+l "Open File?"
 choose_file "Open File?" pic.bmp
 poll 10 has_size "$MAIN" 240 $((115 + STATUS_H)) || fail "the main window is ${WW}x${WH} after the load, not 240x$((115 + STATUS_H))"
 log "ok: the main window is 240 x 115 and the status line after loading a 120 x 90 picture"
@@ -57,14 +57,14 @@ shot_check shot-crc "$SOURCE_X" "$SOURCE_Y" 120 90 >"$SCRATCH/edges.crc"
 
 # An edge image of another size is refused and the computed one stays.
 before=$(toplevels)
-keys "$MAIN" alt+e
+open_chooser alt+e "Open File?"
 choose_file "Open File?" small.bmp
 expect_alert "$before" "Different dimension!"
 shot_check shot-crc "$SOURCE_X" "$SOURCE_Y" 120 90 >"$SCRATCH/edges-after.crc"
 check "the edge image is unchanged after the refused one" cmp -s "$SCRATCH/edges.crc" "$SCRATCH/edges-after.crc"
 
 # An edge image of the right size replaces the computed one; "&Do it" computes it again.
-keys "$MAIN" alt+e
+open_chooser alt+e "Open File?"
 choose_file "Open File?" other.bmp
 expect_screen 10 "the loaded edge image is shown" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/other.bmp"
 open_dialog b "Brush Dialog"
@@ -79,7 +79,7 @@ expect_screen 10 "\"&Original Image\" shows the picture again" shot-vs-bmp "$SOU
 # "&Another Image" shows the source image until an another image is loaded.
 menu d a
 expect_screen 10 "\"&Another Image\" without one shows the picture" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
-keys "$MAIN" alt+a
+open_chooser alt+a "Open File?"
 choose_file "Open File?" other.bmp
 menu d a
 expect_screen 10 "\"&Another Image\" shows the loaded one" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/other.bmp"
@@ -87,7 +87,7 @@ menu d o
 expect_screen 10 "\"&Original Image\" shows the picture again" shot-vs-bmp "$SOURCE_X" "$SOURCE_Y" "$SCRATCH/pic.bmp"
 
 # Save: the chooser proposes save.bmp; the painting is still all black.
-keys "$MAIN" alt+s
+open_chooser alt+s "Save File?"
 choose_file "Save File?" ""
 poll 10 test -s "$SCRATCH/save.bmp" || fail "save.bmp was not written"
 check "the saved painting is 120 x 90" test "$("$PY" "$PIXELS" size "$SCRATCH/save.bmp")" = "120 90"
@@ -99,11 +99,11 @@ check "the saved painting is all black" "$PY" "$PIXELS" bmp-solid "$SCRATCH/save
 mkfifo "$SCRATCH/pipe.bmp"
 refused_load pipe.bmp "not a regular file"
 before=$(toplevels)
-keys "$MAIN" alt+s
+open_chooser alt+s "Save File?"
 choose_file "Save File?" pipe.bmp
 expect_alert "$before" "no program is reading"
 exec 7<>"$SCRATCH/pipe.bmp"
-keys "$MAIN" alt+s
+open_chooser alt+s "Save File?"
 choose_file "Save File?" pipe.bmp
 timeout 10 head -c "$(stat -c %s "$SCRATCH/save.bmp")" <&7 >"$SCRATCH/piped.bmp"
 exec 7<&-

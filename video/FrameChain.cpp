@@ -18,6 +18,15 @@ constexpr int kShiftSlack = 8;
 // ... and only when the moved paint's record strays from the source at most this share of
 // what the paint in place does.
 constexpr double kBetterFit = 0.5;
+// A zoom is followed once it moves the frame's corners this far (pixels), and each step
+// only when, over the pixels that take other paint, the moved paint's record strays at
+// most this share of what the paint in place does (each step moves little paint, and
+// that by a pixel, so it is asked for less than a pan's).
+constexpr double kZoomPixels = 1.0;
+constexpr double kZoomFit = 1.0;
+// ... and measured from a new reference once it zoomed or turned this much since (the
+// corners of the reference leave the view).
+constexpr double kZoomReanchor = 0.05;
 
 // 3 x 3 box blur, edges clamped: noise in one pixel moves the mean a ninth as far.
 void Blur3(const RgbImage& in, RgbImage& out) {
@@ -75,10 +84,10 @@ int PaintPatches(const RgbImage& painting, std::vector<int32_t>& labels) {
 
 }  // namespace
 
-void FrameChain::Retint(RgbImage& painting) {
+void FrameChain::Retint(RgbImage& painting, const RgbImage& source) {
   const size_t n = static_cast<size_t>(painting.width) * painting.height;
   const size_t patches = static_cast<size_t>(PaintPatches(painting, patch_));
-  const uint8_t* now = blurred_.pixels.data();
+  const uint8_t* now = source.pixels.data();
   uint8_t* made = madeFrom_.pixels.data();
   const auto drift = [&](size_t i, int k) { return now[3 * i + k] - made[3 * i + k]; };
   std::vector<long>& sums = patchSums_;
@@ -137,10 +146,147 @@ void FrameChain::Retint(RgbImage& painting) {
   }
 }
 
+void FrameChain::AnchorCamera() {
+  const int w = blurred_.width, h = blurred_.height;
+  camera_.SetReference(gray_, w, h);
+  movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+  zoom_.SetReference(gray_, w, h);
+  applied_ = Similarity();
+  applied_.sure = true;
+  zooming_ = false;
+  residual_.width = w;
+  residual_.height = h;
+  residual_.xy.assign(2 * static_cast<size_t>(w) * h, 0.0f);
+}
+
+void FrameChain::Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool residuals) {
+  const int w = painting.width, h = painting.height;
+  if (carriedPainting_.width != w || carriedPainting_.height != h) carriedPainting_ = RgbImage(w, h);
+  if (carried_.width != w || carried_.height != h) carried_ = RgbImage(w, h);
+  const size_t n = static_cast<size_t>(w) * h;
+  std::vector<uint8_t>& held = spill_;
+  held.resize(n);
+  if (residuals) carriedResidual_.assign(2 * n, 0.0f);
+  if (heights) carriedHeights_.resize(n);
+  ParallelRows(h, [&](int begin, int end) {
+    for (size_t i = static_cast<size_t>(begin) * w; i < static_cast<size_t>(end) * w; ++i) {
+      const size_t j = static_cast<size_t>(from_[i]);
+      std::copy_n(&painting.pixels[3 * j], 3, &carriedPainting_.pixels[3 * i]);
+      if (heights) carriedHeights_[i] = (*heights)[j];
+      if (entered_[i]) {
+        // Taken to be made for what it shows until the strip is painted fresh.
+        held[i] = 1;
+        std::copy_n(&blurred_.pixels[3 * i], 3, &carried_.pixels[3 * i]);
+      } else {
+        held[i] = pending_[j];
+        std::copy_n(&madeFrom_.pixels[3 * j], 3, &carried_.pixels[3 * i]);
+        if (residuals) {
+          carriedResidual_[2 * i] = residual_.xy[2 * j];
+          carriedResidual_[2 * i + 1] = residual_.xy[2 * j + 1];
+        }
+      }
+    }
+  });
+  std::swap(painting, carriedPainting_);
+  std::swap(madeFrom_, carried_);
+  if (heights) heights->swap(carriedHeights_);
+  pending_.swap(held);
+  if (residuals) residual_.xy.swap(carriedResidual_);
+  // The strip's width across the middle of the frame, both sides together.
+  int across = 0, down = 0;
+  for (int x = 0; x < w; ++x) across += pending_[static_cast<size_t>(h / 2) * w + x];
+  for (int y = 0; y < h; ++y) down += pending_[static_cast<size_t>(y) * w + w / 2];
+  if (across >= kFreshStrip || down >= kFreshStrip) PaintPendingFresh(painting, heights);
+}
+
+bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, const Similarity& motion) {
+  const int w = painting.width, h = painting.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  // From this frame to the one the paint stands for, and its linear part's inverse, which
+  // takes a miss there back to this frame.
+  const Similarity back = applied_.After(motion.Inverse());
+  const double d = back.a * back.a + back.b * back.b;
+  const float ia = static_cast<float>(back.a / d), ib = static_cast<float>(back.b / d);
+  from_.resize(n);
+  entered_.resize(n);
+  std::vector<float>& next = nextResidual_;
+  next.resize(2 * n);
+  long long still = 0, moved = 0;
+  const auto misfit = [&](size_t i, size_t j) {
+    const uint8_t* a = &blurred_.pixels[3 * i];
+    const uint8_t* b = &madeFrom_.pixels[3 * j];
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  std::vector<long long> stillRows(h), movedRows(h);
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      long long rowStill = 0, rowMoved = 0;
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const double fx = back.X(x, y), fy = back.Y(x, y);
+        const int cx = static_cast<int>(std::lround(fx)), cy = static_cast<int>(std::lround(fy));
+        if (fx < -0.5 || fy < -0.5 || fx > w - 0.5 || fy > h - 0.5) {
+          from_[i] = static_cast<int32_t>(std::clamp(cy, 0, h - 1) * w + std::clamp(cx, 0, w - 1));
+          entered_[i] = 1;
+          next[2 * i] = next[2 * i + 1] = 0.0f;
+          continue;
+        }
+        // The paint truly nearest, among the pixel under (fx, fy) and its eight neighbours.
+        float best = 1e30f, bx = 0, by = 0;
+        size_t pick = 0;
+        for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
+          for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
+            const size_t j = static_cast<size_t>(py) * w + px;
+            const float ex = static_cast<float>(px + residual_.xy[2 * j] - fx);
+            const float ey = static_cast<float>(py + residual_.xy[2 * j + 1] - fy);
+            const float miss = ex * ex + ey * ey;
+            if (miss < best) best = miss, bx = ex, by = ey, pick = j;
+          }
+        from_[i] = static_cast<int32_t>(pick);
+        entered_[i] = 0;
+        next[2 * i] = ia * bx + ib * by;
+        next[2 * i + 1] = -ib * bx + ia * by;
+        if (pick != i) {
+          rowStill += misfit(i, i);
+          rowMoved += misfit(i, pick);
+        }
+      }
+      stillRows[y] = rowStill;
+      movedRows[y] = rowMoved;
+    }
+  });
+  for (int y = 0; y < h; ++y) still += stillRows[y], moved += movedRows[y];
+  if (static_cast<double>(moved) > kZoomFit * static_cast<double>(still)) return false;
+  Carry(painting, heights, false);
+  residual_.xy.swap(next);
+  applied_ = motion;
+  return true;
+}
+
 void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights) {
   const int w = painting.width, h = painting.height;
   const size_t n = static_cast<size_t>(w) * h;
   occluded_.assign(n, 0);
+  if (pending_.size() != n) pending_.assign(n, 0);
+  if (residual_.xy.size() != 2 * n) AnchorCamera();
+  // A zoom or a turn: followed once it moves the frame's corners by a pixel, and from then
+  // on for as long as the corners agree on it.
+  const Similarity motion = zoom_.From(gray_, w, h);
+  const double stretch = std::hypot(motion.a - 1, motion.b) * 0.5 * std::hypot(w, h);
+  if (motion.sure && (zooming_ || stretch >= kZoomPixels)) {
+    zooming_ = true;
+    FollowZoom(painting, heights, motion);
+    camera_.SetReference(gray_, w, h);
+    movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    // Measured from this frame from now on once the view has changed much.
+    if (std::hypot(motion.a - 1, motion.b) > kZoomReanchor || std::abs(motion.tx) > w / 8.0 ||
+        std::abs(motion.ty) > h / 8.0) {
+      zoom_.SetReference(gray_, w, h);
+      applied_ = Similarity();
+      applied_.sure = true;
+    }
+    return;
+  }
   const Translation shift = camera_.From(gray_, w, h);
   const int totalX = offsetX_ + static_cast<int>(std::lround(shift.dx * 64));
   const int totalY = offsetY_ + static_cast<int>(std::lround(shift.dy * 64));
@@ -151,12 +297,15 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   };
   const int toX = target(totalX, movedX_), toY = target(totalY, movedY_);
   const int stepX = toX - movedX_, stepY = toY - movedY_;
-  if (pending_.size() != n) pending_.assign(n, 0);
   if (!shift.sure) {
     // Lost: the paint in place is taken to stand where this frame does, and a strip held
     // back is painted now.
-    camera_.SetReference(gray_, w, h);
-    movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    if (motion.sure) {
+      camera_.SetReference(gray_, w, h);
+      movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    } else {
+      AnchorCamera();
+    }
     PaintPendingFresh(painting, heights);
     return;
   }
@@ -180,43 +329,21 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   if (static_cast<double>(moved) > kBetterFit * static_cast<double>(still)) return;
   movedX_ = toX;
   movedY_ = toY;
-  // The paint is carried as the flow carries it, by a flow the same everywhere.
-  backward_.width = w;
-  backward_.height = h;
-  backward_.xy.resize(2 * n);
-  for (size_t i = 0; i < n; ++i) {
-    backward_.xy[2 * i] = static_cast<float>(-stepX);
-    backward_.xy[2 * i + 1] = static_cast<float>(-stepY);
-  }
-  WarpBackward(painting, backward_, carriedPainting_);
-  WarpBackward(madeFrom_, backward_, carried_);
-  std::swap(painting, carriedPainting_);
-  std::swap(madeFrom_, carried_);
-  if (heights) {
-    WarpBackward(*heights, backward_, carriedHeights_);
-    heights->swap(carriedHeights_);
-  }
   // What comes into view is held back, the paint beside it stretched over it and taken
   // to be made for it, until the strip is wide enough for the largest strokes: painted
   // fresh a few pixels at a time, only the finest brushes would fit it.
-  std::vector<uint8_t>& held = spill_;
-  held.assign(n, 0);
+  from_.resize(n);
+  entered_.resize(n);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (inside(x, y)) {
-        held[i] = pending_[static_cast<size_t>(y - stepY) * w + (x - stepX)];
-      } else {
-        held[i] = 1;
-        std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
-      }
+      entered_[i] = !inside(x, y);
+      from_[i] = std::clamp(y - stepY, 0, h - 1) * w + std::clamp(x - stepX, 0, w - 1);
     }
-  pending_.swap(held);
-  // The strip's width across the middle of the frame, both sides together.
-  int across = 0, down = 0;
-  for (int x = 0; x < w; ++x) across += pending_[static_cast<size_t>(h / 2) * w + x];
-  for (int y = 0; y < h; ++y) down += pending_[static_cast<size_t>(y) * w + w / 2];
-  if (across >= kFreshStrip || down >= kFreshStrip) PaintPendingFresh(painting, heights);
+  Carry(painting, heights, true);
+  zoom_.SetReference(gray_, w, h);
+  applied_ = Similarity();
+  applied_.sure = true;
   // Measured from this frame from now on once the paint has gone far, so the reference
   // keeps sharing most of the view; what was left below a pixel carries on.
   if (std::abs(movedX_) > w / 8 || std::abs(movedY_) > h / 8) {
@@ -286,8 +413,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
   full_ = !plan.why.empty();
   const bool follow = !settings_.flow && !settings_.independent;
   if (full_ && follow) {
-    camera_.SetReference(gray_, w, h);
-    movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
+    AnchorCamera();
     pending_.assign(n, 0);
   }
   if (full_) {
@@ -317,15 +443,22 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     if (heights) WarpBackward(*heights, backward_, carriedHeights_);
   }
   if (follow) FollowCamera(painting, heights);
-  if (!flow_) Retint(painting);
+  // Paint carried through a zoom lies off its pixel: it is judged against the source
+  // where it truly lies, or every sharp edge would count as changed.
+  const RgbImage* now = &blurred_;
+  if (follow && std::any_of(residual_.xy.begin(), residual_.xy.end(), [](float e) { return e != 0.0f; })) {
+    WarpBackward(blurred_, residual_, aligned_);
+    now = &aligned_;
+  }
+  if (!flow_) Retint(painting, *now);
   changed_.resize(n);
   long count = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* now = &blurred_.pixels[3 * i];
+    const uint8_t* source = &now->pixels[3 * i];
     // The paint moves only where the flow moves and the carried paint was made from a
     // source closer to this frame's than the paint in place: noise in the flow never
     // moves a still picture.
-    const int here = distance(now, &madeFrom_.pixels[3 * i]);
+    const int here = distance(source, &madeFrom_.pixels[3 * i]);
     bool c = here > level || (follow && occluded_[i]);
     const bool moving = flow_ && (backward_.xy[2 * i] != 0.0f || backward_.xy[2 * i + 1] != 0.0f);
     if (moving && occluded_[i] && c) {
@@ -335,7 +468,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
       std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
       if (heights) (*heights)[i] = 0;
     } else if (moving && !occluded_[i]) {
-      const int carried = distance(now, &carried_.pixels[3 * i]);
+      const int carried = distance(source, &carried_.pixels[3 * i]);
       if (carried < here) {
         std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
         std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
@@ -407,7 +540,11 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
   const size_t n = changed_.size();
   // Paint is made for this source where it is new; a changed pixel no stroke reached keeps
   // its old source, so the drift goes on adding up until the strokes put it right.
+  // New paint lies exactly on its pixel.
+  const bool residuals = residual_.xy.size() == 2 * n;
   for (size_t i = 0; i < n; ++i)
-    if (!std::equal(&painting.pixels[3 * i], &painting.pixels[3 * i] + 3, &start_.pixels[3 * i]))
+    if (!std::equal(&painting.pixels[3 * i], &painting.pixels[3 * i] + 3, &start_.pixels[3 * i])) {
       std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
+      if (residuals) residual_.xy[2 * i] = residual_.xy[2 * i + 1] = 0.0f;
+    }
 }

@@ -15,7 +15,11 @@
 // record move by that many pixels (the fraction left over adds up from frame to frame),
 // and the strip that comes into view takes the paint beside it stretched over it until it
 // is wide enough for the largest strokes, then is whitened and painted fresh (or at once
-// when the camera is lost). Then paint whose
+// when the camera is lost). A zoom or a turn (CameraZoom: corners followed from a
+// reference frame, a similarity fitted to them) is followed pixel by pixel: each pixel takes
+// the paint whose true place lies nearest, and how far off its pixel that place lies is
+// kept, so nothing blurs and nothing drifts however slowly the camera zooms; such paint is
+// judged against the source where it truly lies. Then paint whose
 // whole stroke drifted follows the source's colour (Retint). Strokes
 // keep to the changed pixels and a small margin around them, and go only where the paint
 // fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
@@ -30,6 +34,7 @@
 
 #include "formats/RgbImage.h"
 #include "video/CameraShift.h"
+#include "video/CameraZoom.h"
 #include "video/OpticalFlow.h"
 
 struct FrameChainSettings {
@@ -74,11 +79,22 @@ class FrameChain {
   // Paint over follows the source's colour with the strokes in place: a flat patch of
   // paint (the visible part of a stroke) whose source drifted as a whole moves by the mean
   // drift, so only what such a tint cannot follow is repainted.
-  void Retint(RgbImage& painting);
+  void Retint(RgbImage& painting, const RgbImage& source);
   // Paint over follows the camera: when the frame moved as a whole by a whole pixel or
   // more since the paint was placed, the painting, its heights and its madeFor record
   // move with it (the strip that comes into view held back in pending_).
   void FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights);
+  // Follows a zoom or a turn of the camera (`motion`: from the zoom's reference to this
+  // frame). Each pixel takes the paint whose true place lies nearest where this pixel was
+  // (residual_ keeps how far from its pixel each paint truly lies), so paint is neither
+  // blurred nor drifts, however slowly the camera zooms. False when the moved paint's
+  // record does not fit this frame clearly better.
+  bool FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, const Similarity& motion);
+  // Moves the painting, its heights, its record, the strip held back and the residuals:
+  // pixel i takes pixel from_[i]'s; a pixel marked in entered_ came into view.
+  void Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool residuals);
+  // The paint stands where this frame does: both camera measures start from it.
+  void AnchorCamera();
   // Whitens the strip held back (pending_) and marks it to be painted fresh (occluded_).
   void PaintPendingFresh(RgbImage& painting, std::vector<uint16_t>* heights);
 
@@ -100,6 +116,16 @@ class FrameChain {
   CameraShift camera_;
   int movedX_ = 0, movedY_ = 0, offsetX_ = 0, offsetY_ = 0;
   std::vector<uint8_t> pending_;  // came into view, not yet painted fresh
+  // A zoom is followed from its own reference: applied_ maps it to the frame the paint
+  // stands for; the paint at pixel i truly lies at i + residual_[2i..2i+1] there.
+  CameraZoom zoom_;
+  Similarity applied_;
+  bool zooming_ = false;
+  FlowField residual_;
+  std::vector<float> carriedResidual_, nextResidual_;
+  RgbImage aligned_;  // the source where each pixel's paint truly lies
+  std::vector<int32_t> from_;
+  std::vector<uint8_t> entered_;
 };
 
 // Mean absolute difference of 16 x 16 block luminance means between two pictures of one

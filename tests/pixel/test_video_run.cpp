@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -303,6 +304,56 @@ TEST(VideoRun, PaintOverFollowsAPanAndPaintsTheStripThatComesIntoViewOnceItIsWid
         EXPECT_LT(run.changed[k], 0.05);
       }
     }
+  }
+}
+
+TEST(VideoRun, PaintOverFollowsAZoomAndRepaintsLittle) {
+  TempDir dir;
+  // Each frame is the one before enlarged 3 % about a point off the middle (bilinear).
+  const int w = 192, h = 144, frames = 8;
+  const double zoom = 1.03, cx = 80, cy = 70;
+  const RgbImage picture = video_clips::Blobs(w, h, 9);
+  std::vector<RgbImage> clip;
+  for (int k = 0; k < frames; ++k) {
+    const double s = std::pow(zoom, k);
+    RgbImage f(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double fx = cx + (x - cx) / s, fy = cy + (y - cy) / s;
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const double u = fx - x0, v = fy - y0;
+        for (int c = 0; c < 3; ++c) {
+          const auto at = [&](int a, int b) { return picture.at(a, b)[c]; };
+          f.at(x, y)[c] = static_cast<uint8_t>(std::lround((1 - v) * ((1 - u) * at(x0, y0) + u * at(x0 + 1, y0)) +
+                                                           v * ((1 - u) * at(x0, y0 + 1) + u * at(x0 + 1, y0 + 1))));
+        }
+      }
+    clip.push_back(f);
+  }
+  const PaintedRun run = PaintFrames(WriteFrames(dir, "zoom", clip), FrameChainSettings());
+  ASSERT_TRUE(run.ok) << run.message;
+  ASSERT_EQ(run.paintings.size(), static_cast<size_t>(frames));
+  for (int k = 1; k < frames; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(run.why[k], "");
+    EXPECT_LT(run.changed[k], 0.05);
+    // Where the zoom moves the picture by two pixels or more, each pixel shows paint of
+    // the painting before from within a pixel of where the zoom brought it from (paint
+    // left in place would lie two pixels off).
+    const RgbImage &before = run.paintings[k - 1], &now = run.paintings[k];
+    long far = 0, followed = 0;
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = 1; x < w - 1; ++x) {
+        const double fx = cx + (x - cx) / zoom, fy = cy + (y - cy) / zoom;
+        if (std::hypot(fx - x, fy - y) < 2) continue;
+        ++far;
+        const int px = static_cast<int>(std::lround(fx)), py = static_cast<int>(std::lround(fy));
+        bool found = false;
+        for (int qy = py - 1; qy <= py + 1 && !found; ++qy)
+          for (int qx = px - 1; qx <= px + 1 && !found; ++qx) found = std::memcmp(now.at(x, y), before.at(qx, qy), 3) == 0;
+        followed += found;
+      }
+    EXPECT_GT(followed, far * 9 / 10) << "of " << far;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "formats/PictureFile.h"
 #include "relief/HeightField.h"
 #include "video/CameraShift.h"
+#include "video/CameraZoom.h"
 #include "video/FlickerMeter.h"
 #include "video/OpticalFlow.h"
 #include "video/VideoJoin.h"
@@ -444,6 +445,58 @@ TEST(CameraShift, FindsTheMotionOfTheWholeFrameAndNoneBetweenUnrelatedFrames) {
     EXPECT_EQ(camera.From(later, c.w + 2, c.h).response, 0.0);  // another size
     std::vector<uint8_t> unrelated;
     FlowLuminance(video_clips::Blobs(c.w, c.h, 11), unrelated);
+    EXPECT_FALSE(camera.From(unrelated, c.w, c.h).sure);
+  }
+}
+
+// `picture` seen through the similarity `s` (a picture point p shows at s(p)), bilinear:
+// the frame a camera that zoomed, turned and moved by `s` would see.
+std::vector<uint8_t> SeenThrough(const std::vector<uint8_t>& picture, int w, int h, const Similarity& s) {
+  const Similarity back = s.Inverse();
+  std::vector<uint8_t> out(picture.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double fx = std::clamp(back.X(x, y), 0.0, w - 1.001), fy = std::clamp(back.Y(x, y), 0.0, h - 1.001);
+      const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+      const double u = fx - x0, v = fy - y0;
+      const auto at = [&](int a, int b) { return picture[static_cast<size_t>(b) * w + a]; };
+      out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::lround(
+          (1 - v) * ((1 - u) * at(x0, y0) + u * at(x0 + 1, y0)) + v * ((1 - u) * at(x0, y0 + 1) + u * at(x0 + 1, y0 + 1))));
+    }
+  return out;
+}
+
+TEST(CameraZoom, FindsTheZoomTurnAndShiftOfTheWholeFrameAndNoneBetweenUnrelatedFrames) {
+  // Zoomed about a point off the middle, turned a little and moved; the 800 x 600 frame is
+  // averaged down first and its map still comes out in its own pixels.
+  const struct {
+    int w, h;
+    double zoom, degrees, tx, ty;
+  } cases[] = {{160, 120, 1.04, 0, 0, 0}, {160, 120, 0.97, 1.5, 2, -1}, {800, 600, 1.03, -1, -4, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " zoom " + std::to_string(c.zoom));
+    std::vector<uint8_t> reference, unrelated;
+    FlowLuminance(video_clips::Blobs(c.w, c.h, 3), reference);
+    FlowLuminance(video_clips::Blobs(c.w, c.h, 11), unrelated);
+    Similarity s;
+    s.a = c.zoom * std::cos(c.degrees * M_PI / 180);
+    s.b = c.zoom * std::sin(c.degrees * M_PI / 180);
+    // About (w / 3, h / 2), then moved.
+    const double px = c.w / 3.0, py = c.h / 2.0;
+    s.tx = px - (s.a * px - s.b * py) + c.tx;
+    s.ty = py - (s.b * px + s.a * py) + c.ty;
+    const std::vector<uint8_t> later = SeenThrough(reference, c.w, c.h, s);
+    CameraZoom camera;
+    EXPECT_FALSE(camera.From(later, c.w, c.h).sure);  // no reference yet
+    camera.SetReference(reference, c.w, c.h);
+    const Similarity found = camera.From(later, c.w, c.h);
+    ASSERT_TRUE(found.sure);
+    // Where the map sends the frame's corners, within a fifth of a pixel.
+    for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}}) {
+      EXPECT_NEAR(found.X(x, y), s.X(x, y), 0.2) << x << ", " << y;
+      EXPECT_NEAR(found.Y(x, y), s.Y(x, y), 0.2) << x << ", " << y;
+    }
+    EXPECT_FALSE(camera.From(later, c.w + 2, c.h).sure);  // another size
     EXPECT_FALSE(camera.From(unrelated, c.w, c.h).sure);
   }
 }

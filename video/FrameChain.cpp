@@ -9,6 +9,15 @@
 namespace {
 
 constexpr float kStillFlow = 0.5f;  // pixels
+// A stroke spilt past the changed pixels keeps paint that fits the source at most this
+// much worse (a level) than the paint it covers.
+constexpr int kSpillSlack = 16;
+// With --flow, the camera's motion stands for the flow except where the picture has this
+// much texture (mean gradient, levels a pixel, over 9 x 9), the flow differs from the
+// camera's by more than kOwnMotion pixels and matches the frames at least twice as well:
+// something moving on its own.
+constexpr int kTextured = 6;
+constexpr float kOwnMotion = 1.0f;
 
 // The camera is followed only when one translation clearly explains the frame (a zoom, a
 // new scene or noise alone give a low peak: CameraShift's `sure`), by a whole pixel and
@@ -354,6 +363,100 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   }
 }
 
+void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint16_t>* heights) {
+  const int w = painting.width, h = painting.height;
+  const size_t n = static_cast<size_t>(w) * h;
+  if (carriedPainting_.width != w || carriedPainting_.height != h) carriedPainting_ = RgbImage(w, h);
+  if (carried_.width != w || carried_.height != h) carried_ = RgbImage(w, h);
+  if (heights) carriedHeights_.resize(n);
+  nextResidual_.resize(2 * n);
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const float fx = x + backward_.xy[2 * i], fy = y + backward_.xy[2 * i + 1];
+        const int cx = std::clamp(static_cast<int>(std::lround(fx)), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(std::lround(fy)), 0, h - 1);
+        // The paint truly nearest (fx, fy), among the pixel under it and its neighbours.
+        float best = 1e30f, bx = 0, by = 0;
+        size_t pick = i;
+        for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
+          for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
+            const size_t j = static_cast<size_t>(py) * w + px;
+            const float ex = px + residual_.xy[2 * j] - fx, ey = py + residual_.xy[2 * j + 1] - fy;
+            const float miss = ex * ex + ey * ey;
+            if (miss < best) best = miss, bx = ex, by = ey, pick = j;
+          }
+        std::copy_n(&painting.pixels[3 * pick], 3, &carriedPainting_.pixels[3 * i]);
+        std::copy_n(&madeFrom_.pixels[3 * pick], 3, &carried_.pixels[3 * i]);
+        if (heights) carriedHeights_[i] = (*heights)[pick];
+        nextResidual_[2 * i] = bx;
+        nextResidual_[2 * i + 1] = by;
+      }
+  });
+}
+
+void FrameChain::FollowCameraInFlow() {
+  const int w = backward_.width, h = backward_.height;
+  step_.SetReference(lastGray_, w, h);
+  byCamera_.assign(static_cast<size_t>(w) * h, 0);
+  const Similarity back = step_.From(gray_, w, h).Inverse();
+  if (!back.sure) return;
+  // The mean gradient over 9 x 9, by a summed-area table of |dx| + |dy|.
+  const int W = w + 1;
+  std::vector<int64_t>& table = gradientSums_;
+  table.assign(static_cast<size_t>(W) * (h + 1), 0);
+  const auto g = [&](int x, int y) { return static_cast<int>(gray_[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]); };
+  for (int y = 0; y < h; ++y) {
+    int64_t row = 0;
+    for (int x = 0; x < w; ++x) {
+      row += std::abs(g(x + 1, y) - g(x - 1, y)) + std::abs(g(x, y + 1) - g(x, y - 1));
+      table[static_cast<size_t>(y + 1) * W + x + 1] = table[static_cast<size_t>(y) * W + x + 1] + row;
+    }
+  }
+  // How badly the last frame, moved by (dx, dy), matches this one over 3 x 3 about (x, y).
+  const auto Mismatch = [&](int x, int y, float dx, float dy) {
+    const int sx = static_cast<int>(std::lround(dx)), sy = static_cast<int>(std::lround(dy));
+    int sum = 0;
+    for (int v = -1; v <= 1; ++v)
+      for (int u = -1; u <= 1; ++u) {
+        const int ax = std::clamp(x + u, 0, w - 1), ay = std::clamp(y + v, 0, h - 1);
+        const int bx = std::clamp(ax + sx, 0, w - 1), by = std::clamp(ay + sy, 0, h - 1);
+        sum += std::abs(gray_[static_cast<size_t>(ay) * w + ax] - lastGray_[static_cast<size_t>(by) * w + bx]);
+      }
+    return sum;
+  };
+  ParallelRows(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const int y0 = std::max(y - 4, 0), y1 = std::min(y + 5, h);
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const float cx = static_cast<float>(back.X(x, y) - x), cy = static_cast<float>(back.Y(x, y) - y);
+        float* v = &backward_.xy[2 * i];
+        const int x0 = std::max(x - 4, 0), x1 = std::min(x + 5, w);
+        const int64_t sum = table[static_cast<size_t>(y1) * W + x1] - table[static_cast<size_t>(y0) * W + x1] -
+                            table[static_cast<size_t>(y1) * W + x0] + table[static_cast<size_t>(y0) * W + x0];
+        const bool textured = sum >= static_cast<int64_t>(kTextured) * (x1 - x0) * (y1 - y0);
+        const float ox = v[0] - cx, oy = v[1] - cy;
+        if (textured && ox * ox + oy * oy > kOwnMotion * kOwnMotion &&
+            2 * Mismatch(x, y, v[0], v[1]) < Mismatch(x, y, cx, cy))
+          continue;
+        v[0] = cx;
+        v[1] = cy;
+        byCamera_[i] = 1;
+        const float sx = x + cx, sy = y + cy;
+        occluded_[i] = sx < 0 || sy < 0 || sx > w - 1 || sy > h - 1;
+      }
+    }
+  });
+}
+
+const RgbImage* FrameChain::AlignedSource() {
+  if (std::none_of(residual_.xy.begin(), residual_.xy.end(), [](float e) { return e != 0.0f; })) return &blurred_;
+  WarpBackward(blurred_, residual_, aligned_);
+  return &aligned_;
+}
+
 void FrameChain::PaintPendingFresh(RgbImage& painting, std::vector<uint16_t>* heights) {
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (!pending_[i]) continue;
@@ -417,6 +520,11 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     pending_.assign(n, 0);
   }
   if (full_) {
+    residual_.width = w;
+    residual_.height = h;
+    residual_.xy.assign(2 * n, 0.0f);
+  }
+  if (full_) {
     plan.full = true;
     plan.changedShare = 1.0;
     changed_.assign(n, 1);
@@ -432,26 +540,20 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     flow_->ComputeGray(gray_, lastGray_, w, h, backward_);
     flow_->ComputeGray(lastGray_, gray_, w, h, forward_);
     OcclusionMask(backward_, forward_, occluded_);
+    FollowCameraInFlow();
     // Motion below kStillFlow is noise or too slow to carry: resampling it would only soften
     // the strokes frame after frame; the changed mask repaints what drifts.
     for (size_t i = 0; i < n; ++i) {
       float* v = &backward_.xy[2 * i];
       if (v[0] * v[0] + v[1] * v[1] < kStillFlow * kStillFlow) v[0] = v[1] = 0.0f;
     }
-    WarpBackward(painting, backward_, carriedPainting_);
-    WarpBackward(madeFrom_, backward_, carried_);
-    if (heights) WarpBackward(*heights, backward_, carriedHeights_);
+    CarryAlongFlow(painting, heights);
   }
   if (follow) FollowCamera(painting, heights);
-  // Paint carried through a zoom lies off its pixel: it is judged against the source
-  // where it truly lies, or every sharp edge would count as changed.
-  const RgbImage* now = &blurred_;
-  if (follow && std::any_of(residual_.xy.begin(), residual_.xy.end(), [](float e) { return e != 0.0f; })) {
-    WarpBackward(blurred_, residual_, aligned_);
-    now = &aligned_;
-  }
+  const RgbImage* now = AlignedSource();
   if (!flow_) Retint(painting, *now);
   changed_.resize(n);
+  whitened_.assign(n, 0);
   long count = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* source = &now->pixels[3 * i];
@@ -467,17 +569,32 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
       std::fill_n(&painting.pixels[3 * i], 3, 255);
       std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
       if (heights) (*heights)[i] = 0;
+      residual_.xy[2 * i] = residual_.xy[2 * i + 1] = 0.0f;
+      whitened_[i] = 1;
     } else if (moving && !occluded_[i]) {
       const int carried = distance(source, &carried_.pixels[3 * i]);
-      if (carried < here) {
+      // Paint moved with the camera moves whatever its record says (paint that does not
+      // show its source, such as a stroke's end, would otherwise stay behind as a trail).
+      if (byCamera_[i] || carried <= here) {
         std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
         std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
         if (heights) (*heights)[i] = carriedHeights_[i];
+        residual_.xy[2 * i] = nextResidual_[2 * i];
+        residual_.xy[2 * i + 1] = nextResidual_[2 * i + 1];
         c = carried > level;
       }
     }
     changed_[i] = c;
     count += c;
+  }
+  // Carried paint is judged again where it now truly lies (the white paint of what is
+  // painted fresh stays changed).
+  if (flow_ && (now = AlignedSource()) != &blurred_) {
+    count = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (!whitened_[i]) changed_[i] = distance(&now->pixels[3 * i], &madeFrom_.pixels[3 * i]) > level;
+      count += changed_[i];
+    }
   }
   start_ = painting;
   if (heights)
@@ -529,9 +646,16 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
       }
       uint8_t* p = painting.at(0, y);
       const uint8_t* s = start_.at(0, y);
+      const uint8_t* b = blurred_.at(0, y);
       const size_t row = static_cast<size_t>(y) * w;
+      const auto misfit = [&](const uint8_t* paint, int x) {
+        return std::max({std::abs(paint[3 * x] - b[3 * x]), std::abs(paint[3 * x + 1] - b[3 * x + 1]),
+                         std::abs(paint[3 * x + 2] - b[3 * x + 2])});
+      };
       for (int x = 0; x < w; ++x)
-        if (!near[x]) {
+        // Beyond the changed pixels a stroke may only end where its paint fits: spilt
+        // over a picture that did not change it would be taken as made for it, and stay.
+        if (!near[x] || (!changed_[row + x] && misfit(p, x) > misfit(s, x) + kSpillSlack)) {
           std::copy_n(s + 3 * x, 3, p + 3 * x);
           if (height) height[row + x] = startHeights_[row + x];
         }

@@ -1,30 +1,33 @@
 // FrameChain: how each frame of a video is painted from the one before it.
 // For frame t it decides between a full repaint (frame 0, a key frame every keyframeEvery
 // frames, a scene cut, or every frame in independent mode) and painting over, and for
-// painting over it prepares the start: the previous painting, carried along the source's
-// optical flow with --flow (pixels the flow cannot carry are whitened, to be painted
+// painting over it prepares the start: the previous painting carried along (with --flow,
+// along the source's optical flow; pixels it cannot carry are whitened, to be painted
 // fresh), and the changed mask. A pixel counts as changed when its 3 x 3 blurred source
 // differs, in some channel, by more than motionThreshold from the source its paint was
-// last made from (so slow drift adds up, and noise below the level never repaints). With
-// the flow, a pixel takes the carried paint (and the source it was made from) where the
-// flow moves it and that source is closer to this frame's than the one in place; a
-// changed pixel the flow cannot carry is whitened and painted fresh. Without the flow,
-// the painting follows the camera: when phase correlation (CameraShift) finds that the
-// whole frame moved by a whole pixel or more since the paint was placed, and the moved
-// paint's record fits this frame far better, the painting, its heights and the madeFor
-// record move by that many pixels (the fraction left over adds up from frame to frame),
-// and the strip that comes into view takes the paint beside it stretched over it until it
-// is wide enough for the largest strokes, then is whitened and painted fresh (or at once
-// when the camera is lost). A zoom or a turn (CameraZoom: corners followed from a
-// reference frame, a similarity fitted to them) is followed pixel by pixel: each pixel takes
-// the paint whose true place lies nearest, and how far off its pixel that place lies is
-// kept, so nothing blurs and nothing drifts however slowly the camera zooms; such paint is
-// judged against the source where it truly lies. Then paint whose
-// whole stroke drifted follows the source's colour (Retint). Strokes
-// keep to the changed pixels and a small margin around them, and go only where the paint
-// fits the source worse than it fitted the source it was made for (FramePlan::madeFor);
-// paint is made for the source of the frame that last changed it. The result depends only
-// on the frames, the settings and t: no clock, no thread count.
+// last made from (so slow drift adds up, and noise below the level never repaints).
+// Paint is carried without blending: each pixel takes the paint whose true place lies
+// nearest where it came from, and how far off its pixel that place lies is kept
+// (residual_), so nothing blurs and nothing drifts however slowly it moves; such paint is
+// judged against the source where it truly lies.
+// With the flow, the camera's motion from the last frame (CameraZoom) stands for the flow
+// wherever the flow finds nothing of its own to follow; paint moves with the camera
+// whatever its record says, and along the flow elsewhere where the source it was made from
+// is no farther from this frame's than the one in place.
+// Without the flow, the painting follows the camera: when phase correlation (CameraShift)
+// finds that the whole frame moved by a whole pixel or more since the paint was placed,
+// and the moved paint's record fits this frame far better, the painting, its heights and
+// the madeFor record move by that many pixels (the fraction left over adds up from frame to
+// frame), and the strip that comes into view takes the paint beside it stretched over it
+// until it is wide enough for the largest strokes, then is whitened and painted fresh (or
+// at once when the camera is lost). A zoom or a turn (CameraZoom from a reference frame)
+// is followed pixel by pixel. Then paint whose whole stroke drifted follows the source's
+// colour (Retint).
+// Strokes keep to the changed pixels and a small margin around them (where they end only
+// over paint they fit about as well), and go only where the paint fits the source worse
+// than it fitted the source it was made for (FramePlan::madeFor); paint is made for the
+// source of the frame that last changed it. The result depends only on the frames, the
+// settings and t: no clock, no thread count.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +98,17 @@ class FrameChain {
   void Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool residuals);
   // The paint stands where this frame does: both camera measures start from it.
   void AnchorCamera();
+  // The flow's carry: each pixel gets, in the carried buffers and nextResidual_, the
+  // paint (record, heights) whose true place lies nearest where the backward flow points,
+  // so carried paint is never blurred.
+  void CarryAlongFlow(const RgbImage& painting, const std::vector<uint16_t>* heights);
+  // With the flow: where the picture has little texture, or the flow agrees with the
+  // camera's motion from the last frame (CameraZoom), the camera's motion replaces the
+  // flow, which finds nothing to follow on flat paint and drags it along edges.
+  void FollowCameraInFlow();
+  // The source where each pixel's paint truly lies (blurred_ itself when all lie on their
+  // pixels): carried paint is judged there, or every sharp edge would count as changed.
+  const RgbImage* AlignedSource();
   // Whitens the strip held back (pending_) and marks it to be painted fresh (occluded_).
   void PaintPendingFresh(RgbImage& painting, std::vector<uint16_t>* heights);
 
@@ -124,6 +138,10 @@ class FrameChain {
   FlowField residual_;
   std::vector<float> carriedResidual_, nextResidual_;
   RgbImage aligned_;  // the source where each pixel's paint truly lies
+  std::vector<uint8_t> whitened_;  // painted fresh along the flow
+  CameraZoom step_;  // with the flow: the camera's motion from the last frame
+  std::vector<uint8_t> byCamera_;  // pixels the camera's motion carries
+  std::vector<int64_t> gradientSums_;
   std::vector<int32_t> from_;
   std::vector<uint8_t> entered_;
 };

@@ -249,6 +249,60 @@ TEST(VideoRun, WithFlowThePaintMovesWithTheSquareWithoutItTheOldPlaceIsRepainted
   EXPECT_LT(moved, same / 2);
 }
 
+TEST(VideoRun, APanOfSmallDarkShapesOnWhiteLeavesNoTrails) {
+  // Dark discs on white (a cartoon, a title): strokes ending past a disc, or paint left
+  // behind where a disc moved away, would draw streaks along the pan.
+  TempDir dir;
+  const int w = 160, h = 120, frames = 16, bigW = w + 2 * frames, bigH = h + frames;
+  RgbImage big(bigW, bigH);
+  std::fill(big.pixels.begin(), big.pixels.end(), 255);
+  uint32_t seed = 7;
+  for (int k = 0; k < 40; ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    const int cx = static_cast<int>(seed >> 8) % bigW;
+    seed = seed * 1664525u + 1013904223u;
+    const int cy = static_cast<int>(seed >> 8) % bigH;
+    for (int y = std::max(cy - 4, 0); y <= std::min(cy + 4, bigH - 1); ++y)
+      for (int x = std::max(cx - 4, 0); x <= std::min(cx + 4, bigW - 1); ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16) std::fill_n(big.at(x, y), 3, 20);
+  }
+  std::vector<RgbImage> clip;
+  for (int k = 0; k < frames; ++k) {
+    RgbImage f(w, h);
+    for (int y = 0; y < h; ++y) std::memcpy(f.at(0, y), big.at(2 * k, k + y), 3 * static_cast<size_t>(w));
+    clip.push_back(f);
+  }
+  const std::string folder = WriteFrames(dir, "dots", clip);
+  // Dark paint farther than 3 pixels from every dark pixel of its frame.
+  const auto stray = [&](const RgbImage& painting, const RgbImage& source) {
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (painting.at(x, y)[0] >= 128) continue;
+        bool near = false;
+        for (int v = std::max(y - 3, 0); v <= std::min(y + 3, h - 1) && !near; ++v)
+          for (int u = std::max(x - 3, 0); u <= std::min(x + 3, w - 1) && !near; ++u) near = source.at(u, v)[0] < 128;
+        n += !near;
+      }
+    return n;
+  };
+  FrameChainSettings flow, independent;
+  flow.flow = true;
+  independent.independent = true;
+  const PaintedRun fresh = PaintFrames(folder, independent);
+  ASSERT_TRUE(fresh.ok) << fresh.message;
+  for (const FrameChainSettings& chain : {FrameChainSettings(), flow}) {
+    SCOPED_TRACE(chain.flow ? "flow" : "paint over");
+    const PaintedRun run = PaintFrames(folder, chain);
+    ASSERT_TRUE(run.ok) << run.message;
+    // Each painting painted afresh strays this much (a curved stroke's end passes a disc);
+    // carried from frame to frame, the last may stray little more.
+    long most = 0;
+    for (int k = 0; k < frames; ++k) most = std::max(most, stray(fresh.paintings[k], clip[k]));
+    EXPECT_LE(stray(run.paintings.back(), clip.back()), most * 115 / 100);
+  }
+}
+
 TEST(VideoRun, PaintOverFollowsAPanAndPaintsTheStripThatComesIntoViewOnceItIsWide) {
   TempDir dir;
   // Each frame is the one before moved 3 pixels left and 2 up (rows count up): the

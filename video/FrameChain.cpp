@@ -12,11 +12,18 @@ constexpr float kStillFlow = 0.5f;  // pixels
 // A stroke spilt past the changed pixels keeps paint that fits the source at most this
 // much worse (a level) than the paint it covers.
 constexpr int kSpillSlack = 16;
+
+// Where paint truly lies off its pixel, in 1/kOffsetSteps pixel (WarpByOffsets).
+float Offset(int16_t steps) { return static_cast<float>(steps) / kOffsetSteps; }
+int16_t OffsetSteps(float pixels) {
+  return static_cast<int16_t>(std::clamp(std::lround(pixels * kOffsetSteps), -32767L, 32767L));
+}
 // With --flow, the camera's motion stands for the flow except where the picture has this
-// much texture (mean gradient, levels a pixel, over 9 x 9), the flow differs from the
+// much texture (mean gradient, levels a pixel, over a block of kBlock x kBlock), the flow differs from the
 // camera's by more than kOwnMotion pixels and matches the frames at least twice as well:
 // something moving on its own.
 constexpr int kTextured = 6;
+constexpr int kBlock = 8;
 constexpr float kOwnMotion = 1.0f;
 
 // The camera is followed only when one translation clearly explains the frame (a zoom, a
@@ -163,9 +170,7 @@ void FrameChain::AnchorCamera() {
   applied_ = Similarity();
   applied_.sure = true;
   zooming_ = false;
-  residual_.width = w;
-  residual_.height = h;
-  residual_.xy.assign(2 * static_cast<size_t>(w) * h, 0.0f);
+  residual_.assign(2 * static_cast<size_t>(w) * h, 0);
 }
 
 void FrameChain::Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool residuals) {
@@ -175,7 +180,7 @@ void FrameChain::Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool 
   const size_t n = static_cast<size_t>(w) * h;
   std::vector<uint8_t>& held = spill_;
   held.resize(n);
-  if (residuals) carriedResidual_.assign(2 * n, 0.0f);
+  if (residuals) nextResidual_.assign(2 * n, 0);
   if (heights) carriedHeights_.resize(n);
   ParallelRows(h, [&](int begin, int end) {
     for (size_t i = static_cast<size_t>(begin) * w; i < static_cast<size_t>(end) * w; ++i) {
@@ -190,8 +195,8 @@ void FrameChain::Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool 
         held[i] = pending_[j];
         std::copy_n(&madeFrom_.pixels[3 * j], 3, &carried_.pixels[3 * i]);
         if (residuals) {
-          carriedResidual_[2 * i] = residual_.xy[2 * j];
-          carriedResidual_[2 * i + 1] = residual_.xy[2 * j + 1];
+          nextResidual_[2 * i] = residual_[2 * j];
+          nextResidual_[2 * i + 1] = residual_[2 * j + 1];
         }
       }
     }
@@ -200,7 +205,7 @@ void FrameChain::Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool 
   std::swap(madeFrom_, carried_);
   if (heights) heights->swap(carriedHeights_);
   pending_.swap(held);
-  if (residuals) residual_.xy.swap(carriedResidual_);
+  if (residuals) residual_.swap(nextResidual_);
   // The strip's width across the middle of the frame, both sides together.
   int across = 0, down = 0;
   for (int x = 0; x < w; ++x) across += pending_[static_cast<size_t>(h / 2) * w + x];
@@ -218,7 +223,7 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
   const float ia = static_cast<float>(back.a / d), ib = static_cast<float>(back.b / d);
   from_.resize(n);
   entered_.resize(n);
-  std::vector<float>& next = nextResidual_;
+  std::vector<int16_t>& next = nextResidual_;
   next.resize(2 * n);
   long long still = 0, moved = 0;
   const auto misfit = [&](size_t i, size_t j) {
@@ -237,7 +242,7 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
         if (fx < -0.5 || fy < -0.5 || fx > w - 0.5 || fy > h - 0.5) {
           from_[i] = static_cast<int32_t>(std::clamp(cy, 0, h - 1) * w + std::clamp(cx, 0, w - 1));
           entered_[i] = 1;
-          next[2 * i] = next[2 * i + 1] = 0.0f;
+          next[2 * i] = next[2 * i + 1] = 0;
           continue;
         }
         // The paint truly nearest, among the pixel under (fx, fy) and its eight neighbours.
@@ -246,15 +251,15 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
         for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
           for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
             const size_t j = static_cast<size_t>(py) * w + px;
-            const float ex = static_cast<float>(px + residual_.xy[2 * j] - fx);
-            const float ey = static_cast<float>(py + residual_.xy[2 * j + 1] - fy);
+            const float ex = static_cast<float>(px + Offset(residual_[2 * j]) - fx);
+            const float ey = static_cast<float>(py + Offset(residual_[2 * j + 1]) - fy);
             const float miss = ex * ex + ey * ey;
             if (miss < best) best = miss, bx = ex, by = ey, pick = j;
           }
         from_[i] = static_cast<int32_t>(pick);
         entered_[i] = 0;
-        next[2 * i] = ia * bx + ib * by;
-        next[2 * i + 1] = -ib * bx + ia * by;
+        next[2 * i] = OffsetSteps(ia * bx + ib * by);
+        next[2 * i + 1] = OffsetSteps(-ib * bx + ia * by);
         if (pick != i) {
           rowStill += misfit(i, i);
           rowMoved += misfit(i, pick);
@@ -267,7 +272,7 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
   for (int y = 0; y < h; ++y) still += stillRows[y], moved += movedRows[y];
   if (static_cast<double>(moved) > kZoomFit * static_cast<double>(still)) return false;
   Carry(painting, heights, false);
-  residual_.xy.swap(next);
+  residual_.swap(next);
   applied_ = motion;
   return true;
 }
@@ -277,7 +282,7 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   const size_t n = static_cast<size_t>(w) * h;
   occluded_.assign(n, 0);
   if (pending_.size() != n) pending_.assign(n, 0);
-  if (residual_.xy.size() != 2 * n) AnchorCamera();
+  if (residual_.size() != 2 * n) AnchorCamera();
   // A zoom or a turn: followed once it moves the frame's corners by a pixel, and from then
   // on for as long as the corners agree on it.
   const Similarity motion = zoom_.From(gray_, w, h);
@@ -383,15 +388,15 @@ void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint
         for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
           for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
             const size_t j = static_cast<size_t>(py) * w + px;
-            const float ex = px + residual_.xy[2 * j] - fx, ey = py + residual_.xy[2 * j + 1] - fy;
+            const float ex = px + Offset(residual_[2 * j]) - fx, ey = py + Offset(residual_[2 * j + 1]) - fy;
             const float miss = ex * ex + ey * ey;
             if (miss < best) best = miss, bx = ex, by = ey, pick = j;
           }
         std::copy_n(&painting.pixels[3 * pick], 3, &carriedPainting_.pixels[3 * i]);
         std::copy_n(&madeFrom_.pixels[3 * pick], 3, &carried_.pixels[3 * i]);
         if (heights) carriedHeights_[i] = (*heights)[pick];
-        nextResidual_[2 * i] = bx;
-        nextResidual_[2 * i + 1] = by;
+        nextResidual_[2 * i] = OffsetSteps(bx);
+        nextResidual_[2 * i + 1] = OffsetSteps(by);
       }
   });
 }
@@ -402,18 +407,17 @@ void FrameChain::FollowCameraInFlow() {
   byCamera_.assign(static_cast<size_t>(w) * h, 0);
   const Similarity back = step_.From(gray_, w, h).Inverse();
   if (!back.sure) return;
-  // The mean gradient over 9 x 9, by a summed-area table of |dx| + |dy|.
-  const int W = w + 1;
-  std::vector<int64_t>& table = gradientSums_;
-  table.assign(static_cast<size_t>(W) * (h + 1), 0);
-  const auto g = [&](int x, int y) { return static_cast<int>(gray_[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]); };
-  for (int y = 0; y < h; ++y) {
-    int64_t row = 0;
-    for (int x = 0; x < w; ++x) {
-      row += std::abs(g(x + 1, y) - g(x - 1, y)) + std::abs(g(x, y + 1) - g(x, y - 1));
-      table[static_cast<size_t>(y + 1) * W + x + 1] = table[static_cast<size_t>(y) * W + x + 1] + row;
-    }
-  }
+  // The mean gradient |dx| + |dy| of each 8 x 8 block.
+  const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
+  std::vector<int32_t>& blocks = blockGradients_;
+  blocks.assign(static_cast<size_t>(bw) * bh, 0);
+  const auto g = [&](int x, int y) {
+    return static_cast<int>(gray_[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      blocks[static_cast<size_t>(y / kBlock) * bw + x / kBlock] +=
+          std::abs(g(x + 1, y) - g(x - 1, y)) + std::abs(g(x, y + 1) - g(x, y - 1));
   // How badly the last frame, moved by (dx, dy), matches this one over 3 x 3 about (x, y).
   const auto Mismatch = [&](int x, int y, float dx, float dy) {
     const int sx = static_cast<int>(std::lround(dx)), sy = static_cast<int>(std::lround(dy));
@@ -428,15 +432,13 @@ void FrameChain::FollowCameraInFlow() {
   };
   ParallelRows(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const int y0 = std::max(y - 4, 0), y1 = std::min(y + 5, h);
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const float cx = static_cast<float>(back.X(x, y) - x), cy = static_cast<float>(back.Y(x, y) - y);
         float* v = &backward_.xy[2 * i];
-        const int x0 = std::max(x - 4, 0), x1 = std::min(x + 5, w);
-        const int64_t sum = table[static_cast<size_t>(y1) * W + x1] - table[static_cast<size_t>(y0) * W + x1] -
-                            table[static_cast<size_t>(y1) * W + x0] + table[static_cast<size_t>(y0) * W + x0];
-        const bool textured = sum >= static_cast<int64_t>(kTextured) * (x1 - x0) * (y1 - y0);
+        const int bx = x / kBlock, by = y / kBlock;
+        const int area = (std::min(w, (bx + 1) * kBlock) - bx * kBlock) * (std::min(h, (by + 1) * kBlock) - by * kBlock);
+        const bool textured = blocks[static_cast<size_t>(by) * bw + bx] >= kTextured * area;
         const float ox = v[0] - cx, oy = v[1] - cy;
         if (textured && ox * ox + oy * oy > kOwnMotion * kOwnMotion &&
             2 * Mismatch(x, y, v[0], v[1]) < Mismatch(x, y, cx, cy))
@@ -452,8 +454,8 @@ void FrameChain::FollowCameraInFlow() {
 }
 
 const RgbImage* FrameChain::AlignedSource() {
-  if (std::none_of(residual_.xy.begin(), residual_.xy.end(), [](float e) { return e != 0.0f; })) return &blurred_;
-  WarpBackward(blurred_, residual_, aligned_);
+  if (std::none_of(residual_.begin(), residual_.end(), [](int16_t e) { return e != 0; })) return &blurred_;
+  WarpByOffsets(blurred_, residual_, aligned_);
   return &aligned_;
 }
 
@@ -520,9 +522,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     pending_.assign(n, 0);
   }
   if (full_) {
-    residual_.width = w;
-    residual_.height = h;
-    residual_.xy.assign(2 * n, 0.0f);
+    residual_.assign(2 * n, 0);
   }
   if (full_) {
     plan.full = true;
@@ -569,7 +569,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
       std::fill_n(&painting.pixels[3 * i], 3, 255);
       std::fill_n(&madeFrom_.pixels[3 * i], 3, 255);
       if (heights) (*heights)[i] = 0;
-      residual_.xy[2 * i] = residual_.xy[2 * i + 1] = 0.0f;
+      residual_[2 * i] = residual_[2 * i + 1] = 0;
       whitened_[i] = 1;
     } else if (moving && !occluded_[i]) {
       const int carried = distance(source, &carried_.pixels[3 * i]);
@@ -579,8 +579,8 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
         std::copy_n(&carriedPainting_.pixels[3 * i], 3, &painting.pixels[3 * i]);
         std::copy_n(&carried_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
         if (heights) (*heights)[i] = carriedHeights_[i];
-        residual_.xy[2 * i] = nextResidual_[2 * i];
-        residual_.xy[2 * i + 1] = nextResidual_[2 * i + 1];
+        residual_[2 * i] = nextResidual_[2 * i];
+        residual_[2 * i + 1] = nextResidual_[2 * i + 1];
         c = carried > level;
       }
     }
@@ -665,10 +665,10 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
   // Paint is made for this source where it is new; a changed pixel no stroke reached keeps
   // its old source, so the drift goes on adding up until the strokes put it right.
   // New paint lies exactly on its pixel.
-  const bool residuals = residual_.xy.size() == 2 * n;
+  const bool residuals = residual_.size() == 2 * n;
   for (size_t i = 0; i < n; ++i)
     if (!std::equal(&painting.pixels[3 * i], &painting.pixels[3 * i] + 3, &start_.pixels[3 * i])) {
       std::copy_n(&blurred_.pixels[3 * i], 3, &madeFrom_.pixels[3 * i]);
-      if (residuals) residual_.xy[2 * i] = residual_.xy[2 * i + 1] = 0.0f;
+      if (residuals) residual_[2 * i] = residual_[2 * i + 1] = 0;
     }
 }

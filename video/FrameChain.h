@@ -135,13 +135,12 @@ class FrameChain {
   CameraZoom zoom_;
   Similarity applied_;
   bool zooming_ = false;
-  FlowField residual_;
-  std::vector<float> carriedResidual_, nextResidual_;
+  std::vector<int16_t> residual_, nextResidual_;  // in 1/kOffsetSteps pixel
   RgbImage aligned_;  // the source where each pixel's paint truly lies
   std::vector<uint8_t> whitened_;  // painted fresh along the flow
   CameraZoom step_;  // with the flow: the camera's motion from the last frame
   std::vector<uint8_t> byCamera_;  // pixels the camera's motion carries
-  std::vector<int64_t> gradientSums_;
+  std::vector<int32_t> blockGradients_;
   std::vector<int32_t> from_;
   std::vector<uint8_t> entered_;
 };

@@ -93,6 +93,23 @@ void WarpBackward(const RgbImage& picture, const FlowField& flow, RgbImage& out)
   });
 }
 
+void WarpByOffsets(const RgbImage& picture, const std::vector<int16_t>& offsets, RgbImage& out) {
+  const int w = picture.width, h = picture.height;
+  if (out.width != w || out.height != h) out = RgbImage(w, h);
+  constexpr float kStep = 1.0f / kOffsetSteps;
+  ParallelRows(h, [&](int begin, int end) {
+    float rgb[3];
+    for (int y = begin; y < end; ++y) {
+      uint8_t* dst = out.at(0, y);
+      const int16_t* o = &offsets[2 * static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x, dst += 3, o += 2) {
+        Bilinear<uint8_t, 3>(picture.pixels.data(), w, h, x + o[0] * kStep, y + o[1] * kStep, rgb);
+        for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(rgb[k] + 0.5f);
+      }
+    }
+  });
+}
+
 void WarpBackward(const std::vector<uint16_t>& heights, const FlowField& flow, std::vector<uint16_t>& out) {
   const int w = flow.width, h = flow.height;
   out.resize(heights.size());

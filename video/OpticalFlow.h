@@ -51,6 +51,11 @@ void WarpBackward(const RgbImage& picture, const FlowField& flow, RgbImage& out)
 // level and the thickness are blended each on its own, as the colour's channels are.
 void WarpBackward(const std::vector<uint16_t>& heights, const FlowField& flow, std::vector<uint16_t>& out);
 
+// out(x, y) = picture(x + dx, y + dy), bilinear, for offsets given as whole steps of
+// 1/kOffsetSteps pixel, two a pixel (dx, dy), RgbImage rows: paint's sub-pixel place.
+constexpr int kOffsetSteps = 1024;
+void WarpByOffsets(const RgbImage& picture, const std::vector<int16_t>& offsets, RgbImage& out);
+
 // 1 where a backward warp by `backward` (frame t into t-1) cannot be trusted, given
 // `forward` (frame t-1 into t): the two flows do not undo each other, or the pixel's
 // source lies outside frame t-1 (it came into view). 0 elsewhere. RgbImage row order.

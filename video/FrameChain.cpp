@@ -16,7 +16,7 @@ constexpr int kSpillSlack = 16;
 // Where paint truly lies off its pixel, in 1/kOffsetSteps pixel (WarpByOffsets).
 float Offset(int16_t steps) { return static_cast<float>(steps) / kOffsetSteps; }
 int16_t OffsetSteps(float pixels) {
-  return static_cast<int16_t>(std::clamp(std::lround(pixels * kOffsetSteps), -32767L, 32767L));
+  return static_cast<int16_t>(std::clamp(std::floor(pixels * kOffsetSteps + 0.5f), -32767.0f, 32767.0f));
 }
 // With --flow, the camera's motion stands for the flow except where the picture has this
 // much texture (mean gradient, levels a pixel, over a block of kBlock x kBlock), the flow differs from the
@@ -380,8 +380,8 @@ void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const float fx = x + backward_.xy[2 * i], fy = y + backward_.xy[2 * i + 1];
-        const int cx = std::clamp(static_cast<int>(std::lround(fx)), 0, w - 1);
-        const int cy = std::clamp(static_cast<int>(std::lround(fy)), 0, h - 1);
+        const int cx = std::clamp(static_cast<int>(std::floor(fx + 0.5f)), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(std::floor(fy + 0.5f)), 0, h - 1);
         // The paint truly nearest (fx, fy), among the pixel under it and its neighbours.
         float best = 1e30f, bx = 0, by = 0;
         size_t pick = i;

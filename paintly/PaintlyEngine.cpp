@@ -282,6 +282,8 @@ void PaintlyEngine::SetLook(PaintSurface& s, float z) const {
 bool PaintlyEngine::NeedsStroke(const CellScan& cell) const {
   // Painting over, the error must also have grown since the paint was made: error the
   // paint always had is its style, and repainting it would only stack fine strokes up.
+  // What came into view needs paint, however close the white it was given is.
+  if (cell.fresh > 0) return true;
   return 2.0 * (cell.errorSum / cell.count) > params_.threshold &&
          (!before_ || 2.0 * (cell.errorSum - cell.beforeSum) / cell.count > kOverRise * params_.threshold);
 }

@@ -61,7 +61,8 @@ class PaintlyEngine {
   // pixel farthest from the reference (ScanChangedCell). With `madeFor` as well (the
   // source the paint in place was made for, as the picture's bytes), a cell needs, besides
   // the threshold, an error grown since then by 0.3 times the threshold, measured with the
-  // painting as the run began against each layer's reference of `madeFor`. With relief the
+  // painting as the run began against each layer's reference of `madeFor`; a cell holding
+  // a pixel marked kPaintFresh that no stroke has reached gets a stroke there. With relief the
   // strokes stand on the canvas's heights as they are (flat when it has none).
   bool RunOver(PaintDocument& doc, const PaintlyParams& p, Canvas& canvas, const uint8_t* changed,
                const uint8_t* madeFor = nullptr, const RunCallback& progress = nullptr,

@@ -1,5 +1,6 @@
 #include "paintly/PaintlyGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,7 +58,8 @@ CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const 
                          const CellBand& cols, const CellBand& rows, const float* before,
                          const uint8_t* startPainting) {
   CellScan scan;
-  float worst = -1.0f;
+  float worst = -1.0f, worstFresh = -1.0f;
+  int freshCol = -1, freshRow = -1;
   for (int col = cols.lo; col < cols.hi; ++col) {
     size_t i = static_cast<size_t>(rows.lo) * w + col;
     for (int row = rows.lo; row < rows.hi; ++row, i += w) {
@@ -69,7 +71,20 @@ CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const 
         scan.bestCol = col;
         scan.bestRow = row;
       }
+      if (changed[i] == kPaintFresh && before && startPainting &&
+          std::equal(painting + 3 * i, painting + 3 * i + 3, startPainting + 3 * i)) {
+        ++scan.fresh;
+        if (e > worstFresh) {
+          worstFresh = e;
+          freshCol = col;
+          freshRow = row;
+        }
+      }
     }
+  }
+  if (scan.fresh) {
+    scan.bestCol = freshCol;
+    scan.bestRow = freshRow;
   }
   scan.count = (cols.hi - cols.lo) * (rows.hi - rows.lo);
   return scan;

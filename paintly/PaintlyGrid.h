@@ -24,7 +24,12 @@ struct CellScan {
   int count = 0;
   int bestCol = -1, bestRow = -1;  // first pixel (columns outer, rows inner) of least error
   double beforeSum = 0;  // paint over: the error against the reference the paint was made for
+  int fresh = 0;         // paint over: pixels to be painted fresh that no stroke reached yet
 };
+
+// In paint over's `changed` bytes: a pixel whitened to be painted fresh (it came into view),
+// which needs paint however close the white is to its source.
+constexpr uint8_t kPaintFresh = 2;
 
 // A pixel's error is the colour distance between the painting's bytes and the reference's
 // floats, computed as the cell is scanned: cells never overlap, so each is computed once.
@@ -35,7 +40,9 @@ CellScan ScanCell(const uint8_t* painting, const float* reference, int w, const 
 // in scan order): a stroke there puts right what the change made wrong, where one started
 // on paint that still matches would spread the old colour over its neighbours (a moving
 // object would leave a trail). No changed pixel: bestCol and bestRow stay -1.
-// With `before` (a reference of the source the paint was made for), beforeSum is summed too.
+// With `before` (a reference of the source the paint was made for), beforeSum is summed too,
+// and pixels marked kPaintFresh still as in `startPainting` are counted in `fresh`; when
+// there are any, the best pixel is the one of greatest error among them.
 CellScan ScanChangedCell(const uint8_t* painting, const float* reference, const uint8_t* changed, int w,
                          const CellBand& cols, const CellBand& rows, const float* before = nullptr,
                          const uint8_t* startPainting = nullptr);

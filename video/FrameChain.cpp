@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "analysis/ParallelRows.h"
+#include "paintly/PaintlyGrid.h"
 
 namespace {
 
@@ -584,7 +585,8 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
         c = carried > level;
       }
     }
-    changed_[i] = c;
+    // What is whitened is marked to be painted fresh, however close white is to it.
+    changed_[i] = (follow && occluded_[i]) || whitened_[i] ? kPaintFresh : c;
     count += c;
   }
   // Carried paint is judged again where it now truly lies (the white paint of what is
@@ -593,7 +595,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     count = 0;
     for (size_t i = 0; i < n; ++i) {
       if (!whitened_[i]) changed_[i] = distance(&now->pixels[3 * i], &madeFrom_.pixels[3 * i]) > level;
-      count += changed_[i];
+      count += changed_[i] != 0;
     }
   }
   start_ = painting;
@@ -664,6 +666,11 @@ void FrameChain::Painted(RgbImage& painting, std::vector<uint16_t>* heights) {
   const size_t n = changed_.size();
   // Paint is made for this source where it is new; a changed pixel no stroke reached keeps
   // its old source, so the drift goes on adding up until the strokes put it right.
+  // A pixel to be painted fresh that no stroke reached would stay white (and be stretched
+  // over what comes into view next): it takes its source's colour, as the finest dab would.
+  for (size_t i = 0; i < n; ++i)
+    if (changed_[i] == kPaintFresh && std::equal(&painting.pixels[3 * i], &painting.pixels[3 * i] + 3, &start_.pixels[3 * i]))
+      std::copy_n(&blurred_.pixels[3 * i], 3, &painting.pixels[3 * i]);
   // New paint lies exactly on its pixel.
   const bool residuals = residual_.size() == 2 * n;
   for (size_t i = 0; i < n; ++i)

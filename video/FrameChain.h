@@ -52,7 +52,8 @@ struct FrameChainSettings {
 struct FramePlan {
   bool full = true;            // a full repaint from a white canvas
   std::string why;             // "first frame", "key frame", "scene cut", "independent"
-  const uint8_t* changed = nullptr;  // painting over: one byte a pixel, RgbImage rows
+  // painting over: one byte a pixel, RgbImage rows: 1 changed, kPaintFresh whitened
+  const uint8_t* changed = nullptr;
   const uint8_t* madeFor = nullptr;  // and the (blurred) source the paint in place was made for
   double changedShare = 0;     // of the pixels
 };

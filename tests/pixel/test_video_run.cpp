@@ -411,6 +411,38 @@ TEST(VideoRun, PaintOverFollowsAZoomAndRepaintsLittle) {
   }
 }
 
+TEST(VideoRun, WhatComesIntoViewIsPaintedEvenWhereItIsNearlyWhite) {
+  // A pan onto a pale part of the picture (a bright sky): white canvas left where it came
+  // into view would pass for paint by its colour, but shows as holes.
+  TempDir dir;
+  const int w = 160, h = 120, frames = 12, step = 3;
+  RgbImage pale = video_clips::Blobs(w + step * frames, h, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = w; x < pale.width; ++x)
+      for (int k = 0; k < 3; ++k) pale.at(x, y)[k] = static_cast<uint8_t>(215 + pale.at(x, y)[k] / 9);
+  std::vector<RgbImage> clip;
+  for (int k = 0; k < frames; ++k) {
+    RgbImage f(w, h);
+    for (int y = 0; y < h; ++y) std::memcpy(f.at(0, y), pale.at(step * k, y), 3 * static_cast<size_t>(w));
+    clip.push_back(f);
+  }
+  const std::string folder = WriteFrames(dir, "pale", clip);
+  FrameChainSettings flow;
+  flow.flow = true;
+  for (const FrameChainSettings& chain : {FrameChainSettings(), flow}) {
+    SCOPED_TRACE(chain.flow ? "flow" : "paint over");
+    const PaintedRun run = PaintFrames(folder, chain);
+    ASSERT_TRUE(run.ok) << run.message;
+    for (int k = 0; k < frames; ++k) {
+      long white = 0;
+      for (size_t i = 0; i < run.paintings[k].pixels.size(); i += 3)
+        white += run.paintings[k].pixels[i] == 255 && run.paintings[k].pixels[i + 1] == 255 &&
+                 run.paintings[k].pixels[i + 2] == 255;
+      EXPECT_EQ(white, 0) << "frame " << k;
+    }
+  }
+}
+
 TEST(VideoRun, ANoisyStillShotKeepsItsPainting) {
   TempDir dir;
   const std::string clip = dir / "still.mp4";

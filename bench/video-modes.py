@@ -4,7 +4,7 @@ strays from the source, how many pixels hold still, how fast it runs and its pea
 
 Usage: bench/video-modes.py [--build build] [--size 320x240] [--frames 48]
                             [--speed 1280x720] [--speed-frames 24] [--memory 1920x1080]
-                            [--picture FILE] [--no-speed]
+                            [--picture FILE] [--clip FILE] [--no-speed]
 The clips are made with ffmpeg from a seeded ImageMagick plasma (a photo-like picture),
 or from --picture (any picture ImageMagick reads, such as docs/example-source.png or
 logo:, stretched to 1920 x 1440): a slow pan, a slow zoom and a still shot with noise.
@@ -86,6 +86,9 @@ def main():
     ap.add_argument("--seed", default="1")
     ap.add_argument("--picture", help="the picture the clips are made from (default: a plasma)")
     ap.add_argument("--no-speed", action="store_true", help="skip the speed and memory runs")
+    ap.add_argument("--clip", help="also a real clip (its first --frames frames, scaled to --size), such as "
+                    "vtest.avi, people walking before a still camera, from Debian's opencv-doc package "
+                    "(/usr/share/doc/opencv-doc/examples/data)")
     args = ap.parse_args()
     batch = os.path.join(args.build, "velmorant-batch")
     flicker = os.path.join(args.build, "bench_video_flicker")
@@ -99,7 +102,12 @@ def main():
         print(f"Flicker and faithfulness, {w} x {h}, {args.frames} frames, seed {args.seed}")
         print(f"{'clip':<12} {'mode':<12} {'warp error':>11} {'vs indep':>9} {'colour err':>11} {'vs indep':>9} "
               f"{'unchanged':>10}")
-        for name, clip in make_clips(tmp, photo, w, h, args.frames).items():
+        clips = make_clips(tmp, photo, w, h, args.frames)
+        if args.clip:
+            clips["real"] = os.path.join(tmp, f"real-{w}x{h}.mp4")
+            ffmpeg("-i", args.clip, "-vf", f"scale={w}:{h}", "-frames:v", str(args.frames), "-pix_fmt", "yuv420p",
+                   "-c:v", "libx264", "-crf", "12", clips["real"])
+        for name, clip in clips.items():
             src_warp, _, src_same = measure(flicker, clip, clip)
             print(f"{name:<12} {'source':<12} {src_warp:11.6f} {'':>9} {'':>11} {'':>9} {src_same:9.2f}%")
             base = None

@@ -246,17 +246,8 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
           next[2 * i] = next[2 * i + 1] = 0;
           continue;
         }
-        // The paint truly nearest, among the pixel under (fx, fy) and its eight neighbours.
-        float best = 1e30f, bx = 0, by = 0;
-        size_t pick = 0;
-        for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
-          for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
-            const size_t j = static_cast<size_t>(py) * w + px;
-            const float ex = static_cast<float>(px + Offset(residual_[2 * j]) - fx);
-            const float ey = static_cast<float>(py + Offset(residual_[2 * j + 1]) - fy);
-            const float miss = ex * ex + ey * ey;
-            if (miss < best) best = miss, bx = ex, by = ey, pick = j;
-          }
+        float bx, by;
+        const size_t pick = NearestPaint(static_cast<float>(fx), static_cast<float>(fy), w, h, bx, by);
         from_[i] = static_cast<int32_t>(pick);
         entered_[i] = 0;
         next[2 * i] = OffsetSteps(ia * bx + ib * by);
@@ -369,6 +360,22 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   }
 }
 
+size_t FrameChain::NearestPaint(float fx, float fy, int w, int h, float& ex, float& ey) const {
+  const int cx = std::clamp(static_cast<int>(std::floor(fx + 0.5f)), 0, w - 1);
+  const int cy = std::clamp(static_cast<int>(std::floor(fy + 0.5f)), 0, h - 1);
+  float best = 1e30f;
+  size_t pick = static_cast<size_t>(cy) * w + cx;
+  ex = ey = 0;
+  for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
+    for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
+      const size_t j = static_cast<size_t>(py) * w + px;
+      const float dx = px + Offset(residual_[2 * j]) - fx, dy = py + Offset(residual_[2 * j + 1]) - fy;
+      const float miss = dx * dx + dy * dy;
+      if (miss < best) best = miss, ex = dx, ey = dy, pick = j;
+    }
+  return pick;
+}
+
 void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint16_t>* heights) {
   const int w = painting.width, h = painting.height;
   const size_t n = static_cast<size_t>(w) * h;
@@ -381,18 +388,8 @@ void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
         const float fx = x + backward_.xy[2 * i], fy = y + backward_.xy[2 * i + 1];
-        const int cx = std::clamp(static_cast<int>(std::floor(fx + 0.5f)), 0, w - 1);
-        const int cy = std::clamp(static_cast<int>(std::floor(fy + 0.5f)), 0, h - 1);
-        // The paint truly nearest (fx, fy), among the pixel under it and its neighbours.
-        float best = 1e30f, bx = 0, by = 0;
-        size_t pick = i;
-        for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
-          for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
-            const size_t j = static_cast<size_t>(py) * w + px;
-            const float ex = px + Offset(residual_[2 * j]) - fx, ey = py + Offset(residual_[2 * j + 1]) - fy;
-            const float miss = ex * ex + ey * ey;
-            if (miss < best) best = miss, bx = ex, by = ey, pick = j;
-          }
+        float bx, by;
+        const size_t pick = NearestPaint(fx, fy, w, h, bx, by);
         std::copy_n(&painting.pixels[3 * pick], 3, &carriedPainting_.pixels[3 * i]);
         std::copy_n(&madeFrom_.pixels[3 * pick], 3, &carried_.pixels[3 * i]);
         if (heights) carriedHeights_[i] = (*heights)[pick];

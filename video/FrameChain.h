@@ -99,6 +99,9 @@ class FrameChain {
   void Carry(RgbImage& painting, std::vector<uint16_t>* heights, bool residuals);
   // The paint stands where this frame does: both camera measures start from it.
   void AnchorCamera();
+  // Among the pixel under (fx, fy) and its eight neighbours, the one whose paint truly lies
+  // nearest (fx, fy); (ex, ey) is how far that paint lies from it.
+  size_t NearestPaint(float fx, float fy, int w, int h, float& ex, float& ey) const;
   // The flow's carry: each pixel gets, in the carried buffers and nextResidual_, the
   // paint (record, heights) whose true place lies nearest where the backward flow points,
   // so carried paint is never blurred.

@@ -10,6 +10,11 @@
 namespace {
 
 constexpr float kStillFlow = 0.5f;  // pixels
+// The camera's motion, measured on the whole frame, is carried however slow, once it moves
+// a corner of the frame this far (pixels) in a frame.
+constexpr double kStillCamera = 0.3;
+// FrameChain::byCamera_: 0 the flow's own motion, else the camera's, still or moving.
+constexpr uint8_t kCameraStill = 1, kCameraMoves = 2;
 // A stroke spilt past the changed pixels keeps paint that fits the source at most this
 // much worse (a level) than the paint it covers.
 constexpr int kSpillSlack = 16;
@@ -405,6 +410,11 @@ void FrameChain::FollowCameraInFlow() {
   byCamera_.assign(static_cast<size_t>(w) * h, 0);
   const Similarity back = step_.From(gray_, w, h).Inverse();
   if (!back.sure) return;
+  // A camera that moved (beyond what its measure strays) is carried however slowly.
+  double most = 0;
+  for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+    most = std::max(most, std::hypot(back.X(x, y) - x, back.Y(x, y) - y));
+  const uint8_t carried = most >= kStillCamera ? kCameraMoves : kCameraStill;
   // The mean gradient |dx| + |dy| of each 8 x 8 block.
   const int bw = (w + kBlock - 1) / kBlock, bh = (h + kBlock - 1) / kBlock;
   std::vector<int32_t>& blocks = blockGradients_;
@@ -443,7 +453,7 @@ void FrameChain::FollowCameraInFlow() {
           continue;
         v[0] = cx;
         v[1] = cy;
-        byCamera_[i] = 1;
+        byCamera_[i] = carried;
         const float sx = x + cx, sy = y + cy;
         occluded_[i] = sx < 0 || sy < 0 || sx > w - 1 || sy > h - 1;
       }
@@ -543,7 +553,7 @@ void FrameChain::Prepare(const RgbImage& source, long t, RgbImage& painting, Fra
     // the strokes frame after frame; the changed mask repaints what drifts.
     for (size_t i = 0; i < n; ++i) {
       float* v = &backward_.xy[2 * i];
-      if (v[0] * v[0] + v[1] * v[1] < kStillFlow * kStillFlow) v[0] = v[1] = 0.0f;
+      if (byCamera_[i] != kCameraMoves && v[0] * v[0] + v[1] * v[1] < kStillFlow * kStillFlow) v[0] = v[1] = 0.0f;
     }
     CarryAlongFlow(painting, heights);
   }

@@ -143,7 +143,7 @@ class FrameChain {
   RgbImage aligned_;  // the source where each pixel's paint truly lies
   std::vector<uint8_t> whitened_;  // painted fresh along the flow
   CameraZoom step_;  // with the flow: the camera's motion from the last frame
-  std::vector<uint8_t> byCamera_;  // pixels the camera's motion carries
+  std::vector<uint8_t> byCamera_;  // per pixel: 0 the flow carries it, else the camera (still or moving)
   std::vector<int32_t> blockGradients_;
   std::vector<int32_t> from_;
   std::vector<uint8_t> entered_;

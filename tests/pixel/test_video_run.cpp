@@ -374,7 +374,7 @@ TEST(VideoRun, PaintOverFollowsAZoomAndRepaintsLittle) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const double fx = cx + (x - cx) / s, fy = cy + (y - cy) / s;
-        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const int x0 = std::min(static_cast<int>(fx), w - 2), y0 = std::min(static_cast<int>(fy), h - 2);
         const double u = fx - x0, v = fy - y0;
         for (int c = 0; c < 3; ++c) {
           const auto at = [&](int a, int b) { return picture.at(a, b)[c]; };

@@ -145,11 +145,19 @@ struct Piece {
   float scale;   // distance along the spine per pixel along (ux, uy)
 };
 
+// The columns [x0, x1) of one row that a piece may reach.
+struct PieceSpan {
+  int32_t piece, x0, x1;
+};
+
 struct Scratch {
   std::vector<float> nearest2;
   std::vector<int32_t> nearest;
   std::vector<float> along;
   std::vector<Piece> pieces;
+  std::vector<int> pieceRows;        // the rows each piece may reach, as y0, y1
+  std::vector<int> rowFirst, rowEnd;  // each row's PieceSpans
+  std::vector<PieceSpan> spans;
   std::vector<int> rowLo, rowHi;
   std::vector<int32_t> discSpans;
 };
@@ -326,40 +334,48 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   };
 
   constexpr int kLanes = 4;
-  // A row's last group of lanes may run past its end, and its clearing past that.
   const int bw = bx1 - bx0, bh = by1 - by0;
-  const int stride = bw + 2 * kLanes;
-  const size_t area = static_cast<size_t>(stride) * bh;
-  if (sc.nearest2.size() < area) {
-    sc.nearest2.resize(area);
-    sc.nearest.resize(area);
+  // One row's nearest pieces at a time: its last group of lanes may run past its end, and
+  // its clearing past that.
+  const size_t stride = static_cast<size_t>(bw) + 2 * kLanes;
+  if (sc.nearest2.size() < stride) {
+    sc.nearest2.resize(stride);
+    sc.nearest.resize(stride);
   }
-  // Each row's span of pixels some piece reaches (a long stroke's box is mostly empty),
-  // cleared to "no piece" as the pieces reach further.
-  sc.rowLo.assign(bh, bx1);
-  sc.rowHi.assign(bh, bx0);
+  float* const nearest2 = sc.nearest2.data() - bx0;
+  int32_t* const nearest = sc.nearest.data() - bx0;
   const __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
-  const auto clear = [far](float* row, int from, int to) {
-    int x = from;
-    for (; x + kLanes <= to; x += kLanes) _mm_storeu_ps(row + x, far);
-    if (x < to) {  // the last few; the lanes from `to` on keep what they hold
-      const __m128 keep = _mm_castsi128_ps(
-          _mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)), _mm_set1_epi32(to - 1)));
-      _mm_storeu_ps(row + x, _mm_or_ps(_mm_and_ps(keep, _mm_loadu_ps(row + x)), _mm_andnot_ps(keep, far)));
-    }
-  };
 
-  // Each pixel's nearest piece and its squared distance, four pixels at a time. The lanes
-  // past a span's end measure true distances too, so they may land where they like.
-  const bool tested = d.depthTest && t.depth;
-  const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
-  for (size_t gi = 0; gi < sc.pieces.size(); ++gi) {
+  // Each row's spans of the pieces that reach it, in the pieces' order, and the columns
+  // they reach together: the rows are walked once, and a row under nearer paint
+  // throughout is passed over before any piece is measured on it.
+  const size_t pieceCount = sc.pieces.size();
+  sc.pieceRows.resize(2 * pieceCount);
+  sc.rowFirst.assign(bh + 1, 0);
+  for (size_t gi = 0; gi < pieceCount; ++gi) {
     const Piece& g = sc.pieces[gi];
     const int y0 = std::max(by0, FloorInt(std::min(g.ay, g.ay + g.ey) - outerR - 1));
     const int y1 = std::min(by1, CeilInt(std::max(g.ay, g.ay + g.ey) + outerR + 1));
-    const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
-    const __m128i index = _mm_set1_epi32(static_cast<int>(gi));
+    sc.pieceRows[2 * gi] = y0;
+    sc.pieceRows[2 * gi + 1] = y1;
+    if (y0 < y1) {
+      ++sc.rowFirst[y0 - by0];
+      --sc.rowFirst[y1 - by0];
+    }
+  }
+  sc.rowEnd.resize(bh);
+  int reaching = 0, entries = 0;
+  for (int k = 0; k < bh; ++k) {
+    reaching += sc.rowFirst[k];
+    sc.rowFirst[k] = sc.rowEnd[k] = entries;
+    entries += reaching;
+  }
+  sc.spans.resize(entries);
+  sc.rowLo.assign(bh, bx1);
+  sc.rowHi.assign(bh, bx0);
+  for (size_t gi = 0; gi < pieceCount; ++gi) {
+    const Piece& g = sc.pieces[gi];
+    const int y0 = sc.pieceRows[2 * gi], y1 = sc.pieceRows[2 * gi + 1];
     const bool discPiece = g.inv == 0.0f;
     if (discPiece) DiscSpans(g.ax, g.ay, static_cast<float>(outer), y0, y1, bx0, bx1, sc.discSpans);
     for (int y = y0; y < y1; ++y) {
@@ -371,28 +387,85 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         capsuleSpan(g, y, x0, x1);
       }
       if (x0 >= x1) continue;
-      float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
-      int& lo = sc.rowLo[y - by0];
-      int& hi = sc.rowHi[y - by0];
-      if (lo >= hi) {
-        clear(nearest2, x0, x1 + kLanes);
-        lo = x0;
-        hi = x1;
-      } else {
-        if (x0 < lo) clear(nearest2, x0, lo);
-        if (x1 > hi) clear(nearest2, hi + kLanes, x1 + kLanes);
-        lo = std::min(lo, x0);
-        hi = std::max(hi, x1);
+      const int k = y - by0;
+      sc.spans[sc.rowEnd[k]++] = {static_cast<int32_t>(gi), x0, x1};
+      sc.rowLo[k] = std::min(sc.rowLo[k], x0);
+      sc.rowHi[k] = std::max(sc.rowHi[k], x1);
+    }
+  }
+
+  // Small circles are few pixels: their areas are worked out exactly.
+  const AreaTable* table = soft && r > 2 * kHalfDiagonal ? TableFor(r) : nullptr;
+  const bool relief = d.look.relief > 0.0f && heights;
+  const bool textured = relief || d.look.bristles > 0.0f;
+  // Made when a row first shows: most strokes lie wholly under nearer ones.
+  StrokeTexture texture;
+  bool textureMade = false;
+  float solid = 0.0f;
+  const float relief255 = std::min(1.0f, d.look.relief) * 255.0f;
+  const float inverseRadius = 1.0f / d.radius;
+  const int level = std::min(255, std::max(0, d.look.level));
+  const float alpha = d.rgba[3] / 255.0f;
+  const float fouter = static_cast<float>(outer);
+  const __m128 outer4 = _mm_set1_ps(fouter);
+  // The four-at-a-time path: the largest float within `inner`, so a float compare agrees
+  // with the double one; full alpha, where a covered pixel takes the colour as it is.
+  float innerF = static_cast<float>(inner);
+  if (static_cast<double>(innerF) > inner) innerF = std::nextafter(innerF, -std::numeric_limits<float>::infinity());
+  const __m128 inner4 = _mm_set1_ps(innerF);
+  __m128 solid4 = _mm_setzero_ps();
+  const __m128 relief4 = _mm_set1_ps(relief255), half4 = _mm_set1_ps(0.5f);
+  const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3);
+  const bool opaque = d.rgba[3] == 255;
+  const bool tested = d.depthTest && t.depth;
+  const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
+  const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
+  int fx0 = bx1, fx1 = bx0, fy0 = by1, fy1 = by0;
+  for (int y = by0; y < by1; ++y) {
+    const int lo = sc.rowLo[y - by0], hi = sc.rowHi[y - by0];
+    if (lo >= hi) continue;
+    const size_t rowStart = static_cast<size_t>(y) * t.width;
+    const uint32_t* depthRow = tested ? t.depth + rowStart : nullptr;
+    // The columns from the first to the last pixel not under nearer paint (depths are
+    // 24-bit, so a signed compare orders them); nothing outside them is painted.
+    int liveLo = lo, liveHi = hi;
+    if (depthRow) {
+      int first = -1, last = -1, x = lo;
+      for (; x + kLanes <= hi; x += kLanes) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
+        const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(stored, depth)));
+        if (m) {
+          if (first < 0) first = x + __builtin_ctz(static_cast<unsigned>(m));
+          last = x + 31 - __builtin_clz(static_cast<unsigned>(m));
+        }
       }
+      for (; x < hi; ++x)
+        if (d.depth < depthRow[x]) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      if (first < 0) continue;
+      liveLo = first;
+      liveHi = last + 1;
+    }
+
+    // Each pixel's nearest piece and its squared distance, four pixels at a time. The
+    // lanes past a span's end measure true distances too, so they may land where they like.
+    for (int x = lo; x < hi + kLanes; x += kLanes) _mm_storeu_ps(nearest2 + x, far);
+    for (int e = sc.rowFirst[y - by0]; e < sc.rowEnd[y - by0]; ++e) {
+      const PieceSpan& span = sc.spans[e];
+      const Piece& g = sc.pieces[span.piece];
+      const int x0 = span.x0, x1 = span.x1;
+      const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
+      const __m128i index = _mm_set1_epi32(span.piece);
+      const bool discPiece = g.inv == 0.0f;
       const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
-      int32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * stride - bx0;
       __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), lanes);
-      const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
-      const uint32_t* depthRow = tested ? t.depth + static_cast<size_t>(y) * t.width : nullptr;
       const __m128 py2 = _mm_mul_ps(py, py);
       for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
-        // Most of a stroke lies under nearer ones: four pixels the stroke cannot reach
-        // are passed over (depths are 24-bit, so a signed compare orders them).
+        // Four pixels the stroke cannot reach are passed over.
+        if (x + kLanes <= liveLo || x >= liveHi) continue;
         if (depthRow && x + kLanes <= t.width) {
           const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
           if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
@@ -415,40 +488,16 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
                          _mm_or_si128(_mm_and_si128(take, index), _mm_andnot_si128(take, was)));
       }
     }
-  }
 
-  // Small circles are few pixels: their areas are worked out exactly.
-  const AreaTable* table = soft && r > 2 * kHalfDiagonal ? TableFor(r) : nullptr;
-  const bool relief = d.look.relief > 0.0f && heights;
-  const bool textured = relief || d.look.bristles > 0.0f;
-  StrokeTexture texture;
-  if (textured)
-    texture.Make(MixSeed(Bits(d.z), MixSeed(Bits(d.centres[0]), Bits(d.centres[1]))), d.radius, sc.along[n - 1],
-                 d.look.bristles);
-  const float solid = textured ? texture.SolidWithin() : 0.0f;
-  const float relief255 = std::min(1.0f, d.look.relief) * 255.0f;
-  const float inverseRadius = 1.0f / d.radius;
-  const int level = std::min(255, std::max(0, d.look.level));
-  const float alpha = d.rgba[3] / 255.0f;
-  const float fouter = static_cast<float>(outer);
-  const __m128 outer4 = _mm_set1_ps(fouter);
-  // The four-at-a-time path: the largest float within `inner`, so a float compare agrees
-  // with the double one; full alpha, where a covered pixel takes the colour as it is.
-  float innerF = static_cast<float>(inner);
-  if (static_cast<double>(innerF) > inner) innerF = std::nextafter(innerF, -std::numeric_limits<float>::infinity());
-  const __m128 inner4 = _mm_set1_ps(innerF), solid4 = _mm_set1_ps(solid);
-  const __m128 relief4 = _mm_set1_ps(relief255), half4 = _mm_set1_ps(0.5f);
-  const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3);
-  const bool opaque = d.rgba[3] == 255;
-  int fx0 = bx1, fx1 = bx0, fy0 = by1, fy1 = by0;
-  for (int y = by0; y < by1; ++y) {
-    const float* nearest2 = sc.nearest2.data() + static_cast<size_t>(y - by0) * stride - bx0;
-    const int32_t* nearest = sc.nearest.data() + static_cast<size_t>(y - by0) * stride - bx0;
-    const size_t rowStart = static_cast<size_t>(y) * t.width;
-    const int lo = sc.rowLo[y - by0], hi = sc.rowHi[y - by0];
-    const uint32_t* depthRow = tested ? t.depth + rowStart : nullptr;
+    if (textured && !textureMade) {
+      texture.Make(MixSeed(Bits(d.z), MixSeed(Bits(d.centres[0]), Bits(d.centres[1]))), d.radius,
+                   sc.along[n - 1], d.look.bristles);
+      solid = texture.SolidWithin();
+      solid4 = _mm_set1_ps(solid);
+      textureMade = true;
+    }
     // Four pixels at a time: those within reach and not under nearer paint are painted.
-    for (int x0 = lo; x0 < hi; x0 += kLanes) {
+    for (int x0 = lo + (liveLo - lo) / kLanes * kLanes; x0 < liveHi; x0 += kLanes) {
       unsigned mask = 0;
       if (x0 + kLanes <= hi) {
         mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(nearest2 + x0), outer4)));

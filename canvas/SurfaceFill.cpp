@@ -116,6 +116,34 @@ class AreaTable {
     const float b = table_[i + 1][j] + (table_[i + 1][j + 1] - table_[i + 1][j]) * fv;
     return a + (b - a) * fu;
   }
+  // Cover at four points at once (dx, dy in float, as the fill has them), by the same
+  // arithmetic.
+  __m128 Cover4(__m128 dx, __m128 dy, __m128 d2) const {
+    alignas(16) double u[4], v[4];
+    const __m128d minus = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+    for (int h = 0; h < 2; ++h) {
+      const __m128d x = _mm_andnot_pd(minus, _mm_cvtps_pd(dx)), y = _mm_andnot_pd(minus, _mm_cvtps_pd(dy));
+      const __m128d swap = _mm_cmpgt_pd(y, x);
+      const __m128d ax = _mm_or_pd(_mm_and_pd(swap, y), _mm_andnot_pd(swap, x));
+      const __m128d ay = _mm_or_pd(_mm_and_pd(swap, x), _mm_andnot_pd(swap, y));
+      const __m128d t = _mm_div_pd(_mm_sub_pd(_mm_sqrt_pd(_mm_cvtps_pd(d2)), _mm_set1_pd(lo_)), _mm_set1_pd(step_));
+      _mm_store_pd(u + 2 * h, _mm_min_pd(_mm_set1_pd(kD), _mm_max_pd(zero, t)));
+      const __m128d away = _mm_cmpgt_pd(ax, zero);
+      _mm_store_pd(v + 2 * h, _mm_and_pd(away, _mm_mul_pd(_mm_div_pd(ay, ax), _mm_set1_pd(kT))));
+      dx = _mm_movehl_ps(dx, dx);
+      dy = _mm_movehl_ps(dy, dy);
+      d2 = _mm_movehl_ps(d2, d2);
+    }
+    alignas(16) float cover[4];
+    for (int k = 0; k < 4; ++k) {
+      const int i = std::min(kD - 1, static_cast<int>(u[k])), j = std::min(kT - 1, static_cast<int>(v[k]));
+      const float fu = static_cast<float>(u[k] - i), fv = static_cast<float>(v[k] - j);
+      const float a = table_[i][j] + (table_[i][j + 1] - table_[i][j]) * fv;
+      const float b = table_[i + 1][j] + (table_[i + 1][j + 1] - table_[i + 1][j]) * fv;
+      cover[k] = a + (b - a) * fu;
+    }
+    return _mm_load_ps(cover);
+  }
 
  private:
   double r_, lo_, step_;
@@ -415,7 +443,11 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const __m128 inner4 = _mm_set1_ps(innerF);
   __m128 solid4 = _mm_setzero_ps();
   const __m128 relief4 = _mm_set1_ps(relief255), half4 = _mm_set1_ps(0.5f);
-  const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3), laneBits4 = _mm_setr_epi32(1, 2, 4, 8);
+  const auto colourAt = [&](int a, int b, int c, int e) {
+    return _mm_setr_ps(d.rgba[a], d.rgba[b], d.rgba[c], d.rgba[e]);
+  };
+  const __m128 colour4[3] = {colourAt(0, 1, 2, 0), colourAt(1, 2, 0, 1), colourAt(2, 0, 1, 2)};
   const bool opaque = d.rgba[3] == 255;
   const bool tested = d.depthTest && t.depth;
   const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
@@ -549,6 +581,94 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
           fy1 = std::max(fy1, y + 1);
           continue;
         }
+      }
+      // The other four-pixel groups: every pixel's cover, opacity and height at once, by
+      // the same arithmetic as one at a time below, without a branch a pixel.
+      if (mask && x0 + kLanes <= hi && (table || !soft)) {
+        const int first = nearest[x0 + __builtin_ctz(mask)];
+        const auto at = [&](int k) -> const Piece& { return sc.pieces[mask >> k & 1 ? nearest[x0 + k] : first]; };
+        const Piece& g0 = at(0);
+        const Piece& g1 = at(1);
+        const Piece& g2 = at(2);
+        const Piece& g3 = at(3);
+        const auto each = [&](float Piece::*f) { return _mm_setr_ps(g0.*f, g1.*f, g2.*f, g3.*f); };
+        const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), lanes4)), _mm_sub_ps(half4, each(&Piece::ax)));
+        const __m128 py = _mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_sub_ps(half4, each(&Piece::ay)));
+        const __m128 d2 = _mm_loadu_ps(nearest2 + x0);
+        __m128 a = one;
+        if (soft) {
+          const __m128 edge = _mm_cmpnle_ps(d2, inner4);
+          if (_mm_movemask_ps(edge)) {
+            const __m128 ex = each(&Piece::ex), ey = each(&Piece::ey);
+            const __m128 u = _mm_min_ps(
+                one, _mm_max_ps(zero, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), _mm_mul_ps(py, ey)), each(&Piece::inv))));
+            const __m128 cover = table->Cover4(_mm_sub_ps(px, _mm_mul_ps(u, ex)), _mm_sub_ps(py, _mm_mul_ps(u, ey)), d2);
+            a = _mm_or_ps(_mm_and_ps(edge, cover), _mm_andnot_ps(edge, a));
+          }
+        }
+        __m128 along = zero, across = zero;
+        if (textured) {
+          const __m128 ux = each(&Piece::ux), uy = each(&Piece::uy);
+          along = _mm_add_ps(each(&Piece::s0),
+                             _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ux), _mm_mul_ps(py, uy)), each(&Piece::scale)));
+          across = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(py, ux), _mm_mul_ps(px, uy)), _mm_set1_ps(inverseRadius));
+          const __m128 ragged = _mm_cmpnle_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), across), solid4);
+          if (_mm_movemask_ps(ragged)) {
+            __m128 opacity = texture.Opacity4(along, across);
+            if (!soft) opacity = _mm_and_ps(_mm_cmpge_ps(opacity, half4), one);
+            a = _mm_or_ps(_mm_and_ps(ragged, _mm_mul_ps(a, opacity)), _mm_andnot_ps(ragged, a));
+          }
+        }
+        mask &= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(a, zero)));
+        if (!mask) continue;
+        const unsigned keeps = mask & static_cast<unsigned>(_mm_movemask_ps(_mm_cmpge_ps(a, half4)));
+        const size_t p = rowStart + x0;
+        if (tested && keeps) {
+          const __m128i keep = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(keeps)), laneBits4), _mm_setzero_si128());
+          const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.depth + p));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(t.depth + p),
+                           _mm_or_si128(_mm_and_si128(keep, depth), _mm_andnot_si128(keep, was)));
+        }
+        // r g b r | g b r g | b r g b, each byte with its own pixel's weight.
+        const __m128 w = _mm_mul_ps(a, _mm_set1_ps(alpha));
+        uint8_t* out = t.rgb + 3 * p;
+        alignas(16) uint8_t bytes[16] = {};
+        std::memcpy(bytes, out, 12);
+        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i low = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
+        const __m128i high = _mm_unpackhi_epi8(packed, _mm_setzero_si128());
+        const __m128 was[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, _mm_setzero_si128())),
+                               _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, _mm_setzero_si128())),
+                               _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, _mm_setzero_si128()))};
+        const __m128 weights[3] = {_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 0, 0)), _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 1, 1)),
+                                   _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 2))};
+        __m128i blended[3];
+        for (int k = 0; k < 3; ++k) {
+          const __m128 full = _mm_cmpge_ps(weights[k], one);
+          const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(was[k], _mm_sub_ps(one, weights[k])), _mm_mul_ps(colour4[k], weights[k])), half4);
+          blended[k] = _mm_cvttps_epi32(_mm_or_ps(_mm_and_ps(full, colour4[k]), _mm_andnot_ps(full, mixed)));
+        }
+        alignas(16) uint8_t mixed[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(mixed),
+                        _mm_packus_epi16(_mm_packs_epi32(blended[0], blended[1]), _mm_packs_epi32(blended[2], blended[2])));
+        for (unsigned m = mask; m; m &= m - 1) {
+          const int k = __builtin_ctz(m);
+          std::memcpy(out + 3 * k, mixed + 3 * k, 3);
+        }
+        if (relief && keeps) {
+          alignas(16) int32_t thick[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(thick),
+                          _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4)));
+          for (unsigned m = keeps; m; m &= m - 1) {
+            const int k = __builtin_ctz(m);
+            heights[p + k] = PackHeight(level, std::max(1, std::min(255, thick[k])));
+          }
+        }
+        fx0 = std::min(fx0, x0 + __builtin_ctz(mask));
+        fx1 = std::max(fx1, x0 + 32 - __builtin_clz(mask));
+        fy0 = std::min(fy0, y);
+        fy1 = std::max(fy1, y + 1);
+        continue;
       }
       for (; mask; mask &= mask - 1) {
         const int x = x0 + __builtin_ctz(mask);

@@ -227,6 +227,17 @@ void DiscSpans(float ax, float ay, float outer2, int y0, int y1, int bx0, int bx
   }
 }
 
+// For each set of four pixels (a bit each), the bytes of their r g b r g b ... that are theirs.
+struct PaintedBytes {
+  alignas(16) uint8_t bytes[16][16] = {};
+  PaintedBytes() {
+    for (int m = 0; m < 16; ++m)
+      for (int k = 0; k < 12; ++k) bytes[m][k] = m >> (k / 3) & 1 ? 255 : 0;
+  }
+  const uint8_t* operator[](unsigned m) const { return bytes[m]; }
+};
+const PaintedBytes kPaintedBytes;
+
 // A run of discs becomes one capsule when it stays within this of their union: Paintly's
 // curves set discs about a pixel apart, so a curve is a few capsules instead of a disc a
 // pixel; discs a radius apart keep the scalloped edge they make.
@@ -398,7 +409,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     sc.rowFirst[k] = sc.rowEnd[k] = entries;
     entries += reaching;
   }
-  sc.spans.resize(entries);
+  sc.spans.resize(entries + 1);  // a span that reaches no column is written, then left behind
   sc.rowLo.assign(bh, bx1);
   sc.rowHi.assign(bh, bx0);
   for (size_t gi = 0; gi < pieceCount; ++gi) {
@@ -414,11 +425,14 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       } else {
         capsuleSpan(g, y, x0, x1);
       }
-      if (x0 >= x1) continue;
       const int k = y - by0;
-      sc.spans[sc.rowEnd[k]++] = {static_cast<int32_t>(gi), x0, x1};
-      sc.rowLo[k] = std::min(sc.rowLo[k], x0);
-      sc.rowHi[k] = std::max(sc.rowHi[k], x1);
+      const bool reaches = x0 < x1;
+      sc.spans[sc.rowEnd[k]] = {static_cast<int32_t>(gi), x0, x1};
+      sc.rowEnd[k] += reaches;
+      // Without a branch: whether a span reaches anything is no pattern a predictor learns.
+      const int none = reaches - 1;  // 0 or all ones
+      sc.rowLo[k] = std::min(sc.rowLo[k], (x0 & ~none) | (bx1 & none));
+      sc.rowHi[k] = std::max(sc.rowHi[k], (x1 & ~none) | (bx0 & none));
     }
   }
 
@@ -444,6 +458,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   __m128 solid4 = _mm_setzero_ps();
   const __m128 relief4 = _mm_set1_ps(relief255), half4 = _mm_set1_ps(0.5f);
   const __m128i lanes4 = _mm_setr_epi32(0, 1, 2, 3), laneBits4 = _mm_setr_epi32(1, 2, 4, 8);
+  const __m128i laneBits8 = _mm_setr_epi16(1, 2, 4, 8, 0, 0, 0, 0);
   const auto colourAt = [&](int a, int b, int c, int e) {
     return _mm_setr_ps(d.rgba[a], d.rgba[b], d.rgba[c], d.rgba[e]);
   };
@@ -463,23 +478,30 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     // 24-bit, so a signed compare orders them); nothing outside them is painted.
     int liveLo = lo, liveHi = hi;
     if (depthRow) {
-      int first = -1, last = -1, x = lo;
-      for (; x + kLanes <= hi; x += kLanes) {
+      // Four pixels from x, those from `hi` on left out.
+      const __m128i lastLanes = _mm_sub_epi32(_mm_set1_epi32(hi - 1), lanes4);
+      const auto live = [&](int x) {
+        if (x + kLanes > t.width) {
+          unsigned m = 0;
+          for (int i = 0; x + i < hi; ++i) m |= static_cast<unsigned>(d.depth < depthRow[x + i]) << i;
+          return m;
+        }
         const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
-        const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(stored, depth)));
-        if (m) {
-          if (first < 0) first = x + __builtin_ctz(static_cast<unsigned>(m));
-          last = x + 31 - __builtin_clz(static_cast<unsigned>(m));
-        }
+        const __m128i in = _mm_cmpgt_epi32(lastLanes, _mm_set1_epi32(x - 1));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(in, _mm_cmpgt_epi32(stored, depth)))));
+      };
+      // From the left to the first live group, then from the right to the last.
+      int x = lo;
+      unsigned m = 0;
+      for (; x < hi && !(m = live(x)); x += kLanes) {
       }
-      for (; x < hi; ++x)
-        if (d.depth < depthRow[x]) {
-          if (first < 0) first = x;
-          last = x;
-        }
-      if (first < 0) continue;
-      liveLo = first;
-      liveHi = last + 1;
+      if (x >= hi) continue;
+      liveLo = x + __builtin_ctz(m);
+      int e = lo + (hi - 1 - lo) / kLanes * kLanes;
+      for (; e > x && !(m = live(e)); e -= kLanes) {
+      }
+      if (e == x) m = live(x);
+      liveHi = e + 32 - __builtin_clz(m);
     }
 
     // Each pixel's nearest piece and its squared distance, four pixels at a time. The
@@ -489,6 +511,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       const PieceSpan& span = sc.spans[e];
       const Piece& g = sc.pieces[span.piece];
       const int x0 = span.x0, x1 = span.x1;
+      if (x0 >= liveHi || x0 + (x1 - x0 + kLanes - 1) / kLanes * kLanes <= liveLo) continue;
       const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
       const __m128i index = _mm_set1_epi32(span.piece);
       const bool discPiece = g.inv == 0.0f;
@@ -585,12 +608,16 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
       // The other four-pixel groups: every pixel's cover, opacity and height at once, by
       // the same arithmetic as one at a time below, without a branch a pixel.
       if (mask && x0 + kLanes <= hi && (table || !soft)) {
-        const int first = nearest[x0 + __builtin_ctz(mask)];
-        const auto at = [&](int k) -> const Piece& { return sc.pieces[mask >> k & 1 ? nearest[x0 + k] : first]; };
-        const Piece& g0 = at(0);
-        const Piece& g1 = at(1);
-        const Piece& g2 = at(2);
-        const Piece& g3 = at(3);
+        // Lanes left out may hold any index: they take the first painted lane's piece.
+        const __m128i taken = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(mask)), laneBits4), _mm_setzero_si128());
+        alignas(16) int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_or_si128(_mm_and_si128(taken, _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearest + x0))),
+                                     _mm_andnot_si128(taken, _mm_set1_epi32(nearest[x0 + __builtin_ctz(mask)]))));
+        const Piece& g0 = sc.pieces[index[0]];
+        const Piece& g1 = sc.pieces[index[1]];
+        const Piece& g2 = sc.pieces[index[2]];
+        const Piece& g3 = sc.pieces[index[3]];
         const auto each = [&](float Piece::*f) { return _mm_setr_ps(g0.*f, g1.*f, g2.*f, g3.*f); };
         const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), lanes4)), _mm_sub_ps(half4, each(&Piece::ax)));
         const __m128 py = _mm_add_ps(_mm_set1_ps(static_cast<float>(y)), _mm_sub_ps(half4, each(&Piece::ay)));
@@ -648,21 +675,19 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
           const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(was[k], _mm_sub_ps(one, weights[k])), _mm_mul_ps(colour4[k], weights[k])), half4);
           blended[k] = _mm_cvttps_epi32(_mm_or_ps(_mm_and_ps(full, colour4[k]), _mm_andnot_ps(full, mixed)));
         }
-        alignas(16) uint8_t mixed[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(mixed),
-                        _mm_packus_epi16(_mm_packs_epi32(blended[0], blended[1]), _mm_packs_epi32(blended[2], blended[2])));
-        for (unsigned m = mask; m; m &= m - 1) {
-          const int k = __builtin_ctz(m);
-          std::memcpy(out + 3 * k, mixed + 3 * k, 3);
-        }
+        const __m128i mixed = _mm_packus_epi16(_mm_packs_epi32(blended[0], blended[1]), _mm_packs_epi32(blended[2], blended[2]));
+        const __m128i painted = _mm_load_si128(reinterpret_cast<const __m128i*>(kPaintedBytes[mask]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_or_si128(_mm_and_si128(painted, mixed), _mm_andnot_si128(painted, packed)));
+        std::memcpy(out, bytes, 12);
         if (relief && keeps) {
-          alignas(16) int32_t thick[4];
-          _mm_store_si128(reinterpret_cast<__m128i*>(thick),
-                          _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4)));
-          for (unsigned m = keeps; m; m &= m - 1) {
-            const int k = __builtin_ctz(m);
-            heights[p + k] = PackHeight(level, std::max(1, std::min(255, thick[k])));
-          }
+          // Thickness held to 1..255 (saturating to 16 bits first keeps the order), on the level.
+          const __m128i thick = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4));
+          const __m128i held = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(thick, thick), _mm_set1_epi16(1)), _mm_set1_epi16(255));
+          const __m128i packed = _mm_or_si128(held, _mm_set1_epi16(static_cast<int16_t>(PackHeight(level, 0))));
+          const __m128i kept = _mm_cmpgt_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(keeps)), laneBits8), _mm_setzero_si128());
+          const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(heights + p));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(heights + p), _mm_or_si128(_mm_and_si128(kept, packed), _mm_andnot_si128(kept, was)));
         }
         fx0 = std::min(fx0, x0 + __builtin_ctz(mask));
         fx1 = std::max(fx1, x0 + 32 - __builtin_clz(mask));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -119,30 +121,47 @@ class AreaTable {
   // Cover at four points at once (dx, dy in float, as the fill has them), by the same
   // arithmetic.
   __m128 Cover4(__m128 dx, __m128 dy, __m128 d2) const {
-    alignas(16) double u[4], v[4];
     const __m128d minus = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+    __m128d u[2], v[2];
     for (int h = 0; h < 2; ++h) {
       const __m128d x = _mm_andnot_pd(minus, _mm_cvtps_pd(dx)), y = _mm_andnot_pd(minus, _mm_cvtps_pd(dy));
       const __m128d swap = _mm_cmpgt_pd(y, x);
       const __m128d ax = _mm_or_pd(_mm_and_pd(swap, y), _mm_andnot_pd(swap, x));
       const __m128d ay = _mm_or_pd(_mm_and_pd(swap, x), _mm_andnot_pd(swap, y));
       const __m128d t = _mm_div_pd(_mm_sub_pd(_mm_sqrt_pd(_mm_cvtps_pd(d2)), _mm_set1_pd(lo_)), _mm_set1_pd(step_));
-      _mm_store_pd(u + 2 * h, _mm_min_pd(_mm_set1_pd(kD), _mm_max_pd(zero, t)));
-      const __m128d away = _mm_cmpgt_pd(ax, zero);
-      _mm_store_pd(v + 2 * h, _mm_and_pd(away, _mm_mul_pd(_mm_div_pd(ay, ax), _mm_set1_pd(kT))));
+      u[h] = _mm_min_pd(_mm_set1_pd(kD), _mm_max_pd(zero, t));
+      v[h] = _mm_and_pd(_mm_cmpgt_pd(ax, zero), _mm_mul_pd(_mm_div_pd(ay, ax), _mm_set1_pd(kT)));
       dx = _mm_movehl_ps(dx, dx);
       dy = _mm_movehl_ps(dy, dy);
       d2 = _mm_movehl_ps(d2, d2);
     }
-    alignas(16) float cover[4];
-    for (int k = 0; k < 4; ++k) {
-      const int i = std::min(kD - 1, static_cast<int>(u[k])), j = std::min(kT - 1, static_cast<int>(v[k]));
-      const float fu = static_cast<float>(u[k] - i), fv = static_cast<float>(v[k] - j);
-      const float a = table_[i][j] + (table_[i][j + 1] - table_[i][j]) * fv;
-      const float b = table_[i + 1][j] + (table_[i + 1][j + 1] - table_[i + 1][j]) * fv;
-      cover[k] = a + (b - a) * fu;
-    }
-    return _mm_load_ps(cover);
+    // The cells: whole parts held below the tables' last row and column.
+    const auto cell = [](const __m128d* w, int last) {
+      const __m128i i = _mm_unpacklo_epi64(_mm_cvttpd_epi32(w[0]), _mm_cvttpd_epi32(w[1]));
+      const __m128i over = _mm_cmpgt_epi32(i, _mm_set1_epi32(last));
+      return _mm_or_si128(_mm_and_si128(over, _mm_set1_epi32(last)), _mm_andnot_si128(over, i));
+    };
+    const __m128i i4 = cell(u, kD - 1), j4 = cell(v, kT - 1);
+    // The fractions, in double as one at a time has them.
+    const auto fraction = [](const __m128d* w, __m128i i) {
+      const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(w[0], _mm_cvtepi32_pd(i)));
+      const __m128 high = _mm_cvtpd_ps(_mm_sub_pd(w[1], _mm_cvtepi32_pd(_mm_srli_si128(i, 8))));
+      return _mm_movelh_ps(low, high);
+    };
+    const __m128 fu = fraction(u, i4), fv = fraction(v, j4);
+    alignas(16) int32_t i[4], j[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), j4);
+    const float* c[4];
+    for (int k = 0; k < 4; ++k) c[k] = &table_[i[k]][j[k]];
+    constexpr int kRow = kT + 1;
+    const __m128 t00 = _mm_setr_ps(c[0][0], c[1][0], c[2][0], c[3][0]);
+    const __m128 t01 = _mm_setr_ps(c[0][1], c[1][1], c[2][1], c[3][1]);
+    const __m128 t10 = _mm_setr_ps(c[0][kRow], c[1][kRow], c[2][kRow], c[3][kRow]);
+    const __m128 t11 = _mm_setr_ps(c[0][kRow + 1], c[1][kRow + 1], c[2][kRow + 1], c[3][kRow + 1]);
+    const __m128 a = _mm_add_ps(t00, _mm_mul_ps(_mm_sub_ps(t01, t00), fv));
+    const __m128 b = _mm_add_ps(t10, _mm_mul_ps(_mm_sub_ps(t11, t10), fv));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fu));
   }
 
  private:
@@ -237,6 +256,188 @@ struct PaintedBytes {
   const uint8_t* operator[](unsigned m) const { return bytes[m]; }
 };
 const PaintedBytes kPaintedBytes;
+
+// Eight lanes at a time where the processor has them (the same arithmetic, so the same
+// bytes); VELMORANT_NARROW_LANES=1 keeps to four, to compare.
+bool WideLanes() {
+  static const bool wide = [] {
+    const char* narrow = std::getenv("VELMORANT_NARROW_LANES");
+    __builtin_cpu_init();
+    return !(narrow && narrow[0] == '1') && __builtin_cpu_supports("avx2");
+  }();
+  return wide;
+}
+
+// The columns lo .. hi - 1 of a row of depths: false if none is deeper than `depth`, else
+// the first such column and one past the last (depths are 24-bit, so a signed compare
+// orders them). From the left to the first live group, then from the right to the last.
+bool LiveColumns(const uint32_t* depthRow, int width, uint32_t depth, int lo, int hi, int& first, int& past) {
+  constexpr int kLanes = 4;
+  const __m128i lastLanes = _mm_sub_epi32(_mm_set1_epi32(hi - 1), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i deep = _mm_set1_epi32(static_cast<int>(depth));
+  const auto live = [&](int x) {
+    if (x + kLanes > width) {
+      unsigned m = 0;
+      for (int i = 0; x + i < hi; ++i) m |= static_cast<unsigned>(depth < depthRow[x + i]) << i;
+      return m;
+    }
+    const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
+    const __m128i in = _mm_cmpgt_epi32(lastLanes, _mm_set1_epi32(x - 1));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(in, _mm_cmpgt_epi32(stored, deep)))));
+  };
+  int x = lo;
+  unsigned m = 0;
+  for (; x < hi && !(m = live(x)); x += kLanes) {
+  }
+  if (x >= hi) return false;
+  first = x + __builtin_ctz(m);
+  int e = lo + (hi - 1 - lo) / kLanes * kLanes;
+  for (; e > x && !(m = live(e)); e -= kLanes) {
+  }
+  if (e == x) m = live(x);
+  past = e + 32 - __builtin_clz(m);
+  return true;
+}
+
+// LiveColumns' test of eight pixels from x.
+__attribute__((target("avx2"))) inline unsigned LiveEight(const uint32_t* depthRow, int width, uint32_t depth,
+                                                          int hi, int x) {
+  if (x + 8 > width) {
+    unsigned m = 0;
+    for (int i = 0; x + i < hi; ++i) m |= static_cast<unsigned>(depth < depthRow[x + i]) << i;
+    return m;
+  }
+  const __m256i lastLanes = _mm256_sub_epi32(_mm256_set1_epi32(hi - 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthRow + x));
+  const __m256i in = _mm256_cmpgt_epi32(lastLanes, _mm256_set1_epi32(x - 1));
+  const __m256i deeper = _mm256_cmpgt_epi32(stored, _mm256_set1_epi32(static_cast<int>(depth)));
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(in, deeper))));
+}
+
+__attribute__((target("avx2"))) bool LiveColumnsWide(const uint32_t* depthRow, int width, uint32_t depth, int lo,
+                                                     int hi, int& first, int& past) {
+  constexpr int kLanes = 8;
+  int x = lo;
+  unsigned m = 0;
+  for (; x < hi && !(m = LiveEight(depthRow, width, depth, hi, x)); x += kLanes) {
+  }
+  if (x >= hi) return false;
+  first = x + __builtin_ctz(m);
+  int e = lo + (hi - 1 - lo) / kLanes * kLanes;
+  for (; e > x && !(m = LiveEight(depthRow, width, depth, hi, e)); e -= kLanes) {
+  }
+  if (e == x) m = LiveEight(depthRow, width, depth, hi, x);
+  past = e + 32 - __builtin_clz(m);
+  return true;
+}
+
+// One row's nearest pieces: the depths (null without the depth test), the columns that
+// may show, and each pixel's squared distance and piece so far (indexed by column).
+struct NearestRow {
+  const uint32_t* depthRow;
+  int width;
+  uint32_t depth;
+  int liveLo, liveHi;
+  float* nearest2;
+  int32_t* nearest;
+};
+
+// Piece `index`'s squared distances on row y over its span x0 .. x1 - 1, four pixels at a
+// time, each taken where nearer. The lanes past a span's end measure true distances too,
+// so they may land where they like.
+inline void Nearest(const Piece& g, int index, int y, int x0, int x1, const NearestRow& r) {
+  constexpr int kLanes = 4;
+  const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), step = _mm_set1_ps(static_cast<float>(kLanes));
+  const __m128i piece = _mm_set1_epi32(index), depth = _mm_set1_epi32(static_cast<int>(r.depth));
+  const bool discPiece = g.inv == 0.0f;
+  const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
+  __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), _mm_set_ps(3, 2, 1, 0));
+  const __m128 py2 = _mm_mul_ps(py, py);
+  for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
+    // Four pixels the stroke cannot reach are passed over.
+    if (x + kLanes <= r.liveLo || x >= r.liveHi) continue;
+    if (r.depthRow && x + kLanes <= r.width) {
+      const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.depthRow + x));
+      if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
+    }
+    __m128 d2;
+    if (discPiece) {
+      d2 = _mm_add_ps(_mm_mul_ps(px, px), py2);
+    } else {
+      __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
+      u = _mm_min_ps(_mm_max_ps(u, zero), one);
+      const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
+      d2 = _mm_add_ps(_mm_mul_ps(qx, qx), _mm_mul_ps(qy, qy));
+    }
+    const __m128 old = _mm_loadu_ps(r.nearest2 + x);
+    const __m128 nearer = _mm_cmplt_ps(d2, old);
+    _mm_storeu_ps(r.nearest2 + x, _mm_or_ps(_mm_and_ps(nearer, d2), _mm_andnot_ps(nearer, old)));
+    const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.nearest + x));
+    const __m128i take = _mm_castps_si128(nearer);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.nearest + x),
+                     _mm_or_si128(_mm_and_si128(take, piece), _mm_andnot_si128(take, was)));
+  }
+}
+
+// Nearest eight lanes at a time: the second four are the first four's next step, each
+// step two of Nearest's, and lanes past Nearest's last group are left as they are.
+__attribute__((target("avx2"))) inline void NearestWide(const Piece& g, int index, int y, int x0, int x1,
+                                                        const NearestRow& r) {
+  constexpr int kLanes = 8;
+  const __m256 ex = _mm256_set1_ps(g.ex), ey = _mm256_set1_ps(g.ey), inv = _mm256_set1_ps(g.inv);
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), four = _mm256_set1_ps(4.0f);
+  const __m256i piece = _mm256_set1_epi32(index), depth = _mm256_set1_epi32(static_cast<int>(r.depth));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const bool discPiece = g.inv == 0.0f;
+  const __m256 py = _mm256_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm256_mul_ps(py, ey);
+  const __m128 first = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), _mm_set_ps(3, 2, 1, 0));
+  __m256 px = _mm256_set_m128(_mm_add_ps(first, _mm_set1_ps(4.0f)), first);
+  const __m256 py2 = _mm256_mul_ps(py, py);
+  const int end = x0 + (x1 - x0 + 3) / 4 * 4;
+  for (int x = x0; x < x1; x += kLanes, px = _mm256_add_ps(_mm256_add_ps(px, four), four)) {
+    if (x + kLanes <= r.liveLo || x >= r.liveHi) continue;
+    if (r.depthRow && x + kLanes <= r.width) {
+      const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.depthRow + x));
+      if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(stored, depth)) == 0) continue;
+    }
+    __m256 d2;
+    if (discPiece) {
+      d2 = _mm256_add_ps(_mm256_mul_ps(px, px), py2);
+    } else {
+      __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, ex), pyey), inv);
+      u = _mm256_min_ps(_mm256_max_ps(u, zero), one);
+      const __m256 qx = _mm256_sub_ps(px, _mm256_mul_ps(u, ex)), qy = _mm256_sub_ps(py, _mm256_mul_ps(u, ey));
+      d2 = _mm256_add_ps(_mm256_mul_ps(qx, qx), _mm256_mul_ps(qy, qy));
+    }
+    const __m256 old = _mm256_loadu_ps(r.nearest2 + x);
+    const __m256 inGroups = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - x), lanes));
+    const __m256 nearer = _mm256_and_ps(_mm256_cmp_ps(d2, old, _CMP_LT_OQ), inGroups);
+    _mm256_storeu_ps(r.nearest2 + x, _mm256_blendv_ps(old, d2, nearer));
+    const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.nearest + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.nearest + x),
+                        _mm256_blendv_epi8(was, piece, _mm256_castps_si256(nearer)));
+  }
+}
+
+// Every span of a row (in the pieces' order), less those whose groups of lanes hold no
+// column that may show.
+void NearestSpans(const Piece* pieces, const PieceSpan* spans, int count, int y, const NearestRow& r) {
+  for (int e = 0; e < count; ++e) {
+    const PieceSpan& s = spans[e];
+    if (s.x0 >= r.liveHi || s.x0 + (s.x1 - s.x0 + 3) / 4 * 4 <= r.liveLo) continue;
+    Nearest(pieces[s.piece], s.piece, y, s.x0, s.x1, r);
+  }
+}
+
+__attribute__((target("avx2"))) void NearestSpansWide(const Piece* pieces, const PieceSpan* spans, int count, int y,
+                                                      const NearestRow& r) {
+  for (int e = 0; e < count; ++e) {
+    const PieceSpan& s = spans[e];
+    if (s.x0 >= r.liveHi || s.x0 + (s.x1 - s.x0 + 3) / 4 * 4 <= r.liveLo) continue;
+    NearestWide(pieces[s.piece], s.piece, y, s.x0, s.x1, r);
+  }
+}
 
 // A run of discs becomes one capsule when it stays within this of their union: Paintly's
 // curves set discs about a pixel apart, so a curve is a few capsules instead of a disc a
@@ -466,83 +667,38 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const bool opaque = d.rgba[3] == 255;
   const bool tested = d.depthTest && t.depth;
   const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
-  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), lanes = _mm_set_ps(3, 2, 1, 0);
-  const __m128 step = _mm_set1_ps(static_cast<float>(kLanes));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const bool wide = WideLanes();
+  // Four heights as stored, in the low half: the thickness held to 1..255 (saturating to 16
+  // bits first keeps the order) on the level.
+  const auto Heights4 = [&](__m128 thickness) {
+    const __m128i thick = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, thickness), half4));
+    const __m128i held = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(thick, thick), _mm_set1_epi16(1)), _mm_set1_epi16(255));
+    return _mm_or_si128(held, _mm_set1_epi16(static_cast<int16_t>(PackHeight(level, 0))));
+  };
   int fx0 = bx1, fx1 = bx0, fy0 = by1, fy1 = by0;
   for (int y = by0; y < by1; ++y) {
     const int lo = sc.rowLo[y - by0], hi = sc.rowHi[y - by0];
     if (lo >= hi) continue;
     const size_t rowStart = static_cast<size_t>(y) * t.width;
     const uint32_t* depthRow = tested ? t.depth + rowStart : nullptr;
-    // The columns from the first to the last pixel not under nearer paint (depths are
-    // 24-bit, so a signed compare orders them); nothing outside them is painted.
+    // Nothing outside the columns from the first to the last pixel not under nearer paint
+    // is painted.
     int liveLo = lo, liveHi = hi;
-    if (depthRow) {
-      // Four pixels from x, those from `hi` on left out.
-      const __m128i lastLanes = _mm_sub_epi32(_mm_set1_epi32(hi - 1), lanes4);
-      const auto live = [&](int x) {
-        if (x + kLanes > t.width) {
-          unsigned m = 0;
-          for (int i = 0; x + i < hi; ++i) m |= static_cast<unsigned>(d.depth < depthRow[x + i]) << i;
-          return m;
-        }
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
-        const __m128i in = _mm_cmpgt_epi32(lastLanes, _mm_set1_epi32(x - 1));
-        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(in, _mm_cmpgt_epi32(stored, depth)))));
-      };
-      // From the left to the first live group, then from the right to the last.
-      int x = lo;
-      unsigned m = 0;
-      for (; x < hi && !(m = live(x)); x += kLanes) {
-      }
-      if (x >= hi) continue;
-      liveLo = x + __builtin_ctz(m);
-      int e = lo + (hi - 1 - lo) / kLanes * kLanes;
-      for (; e > x && !(m = live(e)); e -= kLanes) {
-      }
-      if (e == x) m = live(x);
-      liveHi = e + 32 - __builtin_clz(m);
-    }
+    if (depthRow && !(wide ? LiveColumnsWide : LiveColumns)(depthRow, t.width, d.depth, lo, hi, liveLo, liveHi))
+      continue;
+
+    // The colour and heights the row will paint are fetched while its pieces are measured.
+    for (int x = liveLo; x < liveHi + 21; x += 21) _mm_prefetch(reinterpret_cast<const char*>(t.rgb + 3 * (rowStart + std::min(x, liveHi - 1))), _MM_HINT_T0);
+    if (heights)
+      for (int x = liveLo; x < liveHi + 32; x += 32) _mm_prefetch(reinterpret_cast<const char*>(heights + rowStart + std::min(x, liveHi - 1)), _MM_HINT_T0);
 
     // Each pixel's nearest piece and its squared distance, four pixels at a time. The
     // lanes past a span's end measure true distances too, so they may land where they like.
     for (int x = lo; x < hi + kLanes; x += kLanes) _mm_storeu_ps(nearest2 + x, far);
-    for (int e = sc.rowFirst[y - by0]; e < sc.rowEnd[y - by0]; ++e) {
-      const PieceSpan& span = sc.spans[e];
-      const Piece& g = sc.pieces[span.piece];
-      const int x0 = span.x0, x1 = span.x1;
-      if (x0 >= liveHi || x0 + (x1 - x0 + kLanes - 1) / kLanes * kLanes <= liveLo) continue;
-      const __m128 ex = _mm_set1_ps(g.ex), ey = _mm_set1_ps(g.ey), inv = _mm_set1_ps(g.inv);
-      const __m128i index = _mm_set1_epi32(span.piece);
-      const bool discPiece = g.inv == 0.0f;
-      const __m128 py = _mm_set1_ps(static_cast<float>(y + 0.5 - g.ay)), pyey = _mm_mul_ps(py, ey);
-      __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x0 + 0.5 - g.ax)), lanes);
-      const __m128 py2 = _mm_mul_ps(py, py);
-      for (int x = x0; x < x1; x += kLanes, px = _mm_add_ps(px, step)) {
-        // Four pixels the stroke cannot reach are passed over.
-        if (x + kLanes <= liveLo || x >= liveHi) continue;
-        if (depthRow && x + kLanes <= t.width) {
-          const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
-          if (_mm_movemask_epi8(_mm_cmpgt_epi32(stored, depth)) == 0) continue;
-        }
-        __m128 d2;
-        if (discPiece) {
-          d2 = _mm_add_ps(_mm_mul_ps(px, px), py2);
-        } else {
-          __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), pyey), inv);
-          u = _mm_min_ps(_mm_max_ps(u, zero), one);
-          const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
-          d2 = _mm_add_ps(_mm_mul_ps(qx, qx), _mm_mul_ps(qy, qy));
-        }
-        const __m128 old = _mm_loadu_ps(nearest2 + x);
-        const __m128 nearer = _mm_cmplt_ps(d2, old);
-        _mm_storeu_ps(nearest2 + x, _mm_or_ps(_mm_and_ps(nearer, d2), _mm_andnot_ps(nearer, old)));
-        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearest + x));
-        const __m128i take = _mm_castps_si128(nearer);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest + x),
-                         _mm_or_si128(_mm_and_si128(take, index), _mm_andnot_si128(take, was)));
-      }
-    }
+    const NearestRow row{tested ? t.depth + rowStart : nullptr, t.width, d.depth, liveLo, liveHi, nearest2, nearest};
+    (wide ? NearestSpansWide : NearestSpans)(sc.pieces.data(), sc.spans.data() + sc.rowFirst[y - by0],
+                                             sc.rowEnd[y - by0] - sc.rowFirst[y - by0], y, row);
 
     if (textured && !textureMade) {
       texture.Make(MixSeed(Bits(d.z), MixSeed(Bits(d.centres[0]), Bits(d.centres[1]))), d.radius,
@@ -593,10 +749,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
             out[2] = d.rgba[2];
           }
           if (relief) {
-            alignas(16) int32_t thick[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(thick),
-                            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4)));
-            for (int k = 0; k < kLanes; ++k) heights[p + k] = PackHeight(level, std::max(1, std::min(255, thick[k])));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(heights + p), Heights4(texture.Thickness4(along, across)));
           }
           fx0 = std::min(fx0, x0);
           fx1 = std::max(fx1, x0 + kLanes);
@@ -606,8 +759,10 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         }
       }
       // The other four-pixel groups: every pixel's cover, opacity and height at once, by
-      // the same arithmetic as one at a time below, without a branch a pixel.
-      if (mask && x0 + kLanes <= hi && (table || !soft)) {
+      // the same arithmetic as one at a time below, without a branch a pixel. A row's last
+      // group may run past its columns but not past the picture: the pixels it leaves out
+      // are written back as they were.
+      if (mask && x0 + kLanes <= t.width && (table || !soft)) {
         // Lanes left out may hold any index: they take the first painted lane's piece.
         const __m128i taken = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(mask)), laneBits4), _mm_setzero_si128());
         alignas(16) int32_t index[4];
@@ -681,10 +836,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
                         _mm_or_si128(_mm_and_si128(painted, mixed), _mm_andnot_si128(painted, packed)));
         std::memcpy(out, bytes, 12);
         if (relief && keeps) {
-          // Thickness held to 1..255 (saturating to 16 bits first keeps the order), on the level.
-          const __m128i thick = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(relief4, texture.Thickness4(along, across)), half4));
-          const __m128i held = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(thick, thick), _mm_set1_epi16(1)), _mm_set1_epi16(255));
-          const __m128i packed = _mm_or_si128(held, _mm_set1_epi16(static_cast<int16_t>(PackHeight(level, 0))));
+          const __m128i packed = Heights4(texture.Thickness4(along, across));
           const __m128i kept = _mm_cmpgt_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(keeps)), laneBits8), _mm_setzero_si128());
           const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(heights + p));
           _mm_storel_epi64(reinterpret_cast<__m128i*>(heights + p), _mm_or_si128(_mm_and_si128(kept, packed), _mm_andnot_si128(kept, was)));

@@ -163,6 +163,28 @@ class AreaTable {
     const __m128 b = _mm_add_ps(t10, _mm_mul_ps(_mm_sub_ps(t11, t10), fv));
     return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fu));
   }
+  // Cover4 with the four in one register of doubles.
+  __attribute__((target("avx2"))) __m128 Cover4Wide(__m128 dx, __m128 dy, __m128 d2) const {
+    const __m256d minus = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+    const __m256d x = _mm256_andnot_pd(minus, _mm256_cvtps_pd(dx)), y = _mm256_andnot_pd(minus, _mm256_cvtps_pd(dy));
+    const __m256d swap = _mm256_cmp_pd(y, x, _CMP_GT_OQ);
+    const __m256d ax = _mm256_blendv_pd(x, y, swap), ay = _mm256_blendv_pd(y, x, swap);
+    const __m256d t = _mm256_div_pd(_mm256_sub_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(d2)), _mm256_set1_pd(lo_)), _mm256_set1_pd(step_));
+    const __m256d u = _mm256_min_pd(_mm256_set1_pd(kD), _mm256_max_pd(zero, t));
+    const __m256d v = _mm256_and_pd(_mm256_cmp_pd(ax, zero, _CMP_GT_OQ), _mm256_mul_pd(_mm256_div_pd(ay, ax), _mm256_set1_pd(kT)));
+    const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(u), _mm_set1_epi32(kD - 1));
+    const __m128i j = _mm_min_epi32(_mm256_cvttpd_epi32(v), _mm_set1_epi32(kT - 1));
+    const __m128 fu = _mm256_cvtpd_ps(_mm256_sub_pd(u, _mm256_cvtepi32_pd(i)));
+    const __m128 fv = _mm256_cvtpd_ps(_mm256_sub_pd(v, _mm256_cvtepi32_pd(j)));
+    constexpr int kRow = kT + 1;
+    const __m128i cell = _mm_add_epi32(_mm_mullo_epi32(i, _mm_set1_epi32(kRow)), j);
+    const float* base = &table_[0][0];
+    const __m128 t00 = _mm_i32gather_ps(base, cell, 4), t01 = _mm_i32gather_ps(base + 1, cell, 4);
+    const __m128 t10 = _mm_i32gather_ps(base + kRow, cell, 4), t11 = _mm_i32gather_ps(base + kRow + 1, cell, 4);
+    const __m128 a = _mm_add_ps(t00, _mm_mul_ps(_mm_sub_ps(t01, t00), fv));
+    const __m128 b = _mm_add_ps(t10, _mm_mul_ps(_mm_sub_ps(t11, t10), fv));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fu));
+  }
 
  private:
   double r_, lo_, step_;
@@ -688,11 +710,6 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     if (depthRow && !(wide ? LiveColumnsWide : LiveColumns)(depthRow, t.width, d.depth, lo, hi, liveLo, liveHi))
       continue;
 
-    // The colour and heights the row will paint are fetched while its pieces are measured.
-    for (int x = liveLo; x < liveHi + 21; x += 21) _mm_prefetch(reinterpret_cast<const char*>(t.rgb + 3 * (rowStart + std::min(x, liveHi - 1))), _MM_HINT_T0);
-    if (heights)
-      for (int x = liveLo; x < liveHi + 32; x += 32) _mm_prefetch(reinterpret_cast<const char*>(heights + rowStart + std::min(x, liveHi - 1)), _MM_HINT_T0);
-
     // Each pixel's nearest piece and its squared distance, four pixels at a time. The
     // lanes past a span's end measure true distances too, so they may land where they like.
     for (int x = lo; x < hi + kLanes; x += kLanes) _mm_storeu_ps(nearest2 + x, far);
@@ -784,7 +801,8 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
             const __m128 ex = each(&Piece::ex), ey = each(&Piece::ey);
             const __m128 u = _mm_min_ps(
                 one, _mm_max_ps(zero, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(px, ex), _mm_mul_ps(py, ey)), each(&Piece::inv))));
-            const __m128 cover = table->Cover4(_mm_sub_ps(px, _mm_mul_ps(u, ex)), _mm_sub_ps(py, _mm_mul_ps(u, ey)), d2);
+            const __m128 qx = _mm_sub_ps(px, _mm_mul_ps(u, ex)), qy = _mm_sub_ps(py, _mm_mul_ps(u, ey));
+            const __m128 cover = wide ? table->Cover4Wide(qx, qy, d2) : table->Cover4(qx, qy, d2);
             a = _mm_or_ps(_mm_and_ps(edge, cover), _mm_andnot_ps(edge, a));
           }
         }

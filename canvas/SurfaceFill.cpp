@@ -13,6 +13,7 @@
 #include "canvas/PrimitiveSetup.h"
 #include "relief/HeightField.h"
 #include "relief/StrokeTexture.h"
+#include "relief/TwelveBytes.h"
 
 namespace {
 // Half a pixel's diagonal: a pixel whose centre is further than this from the rim is wholly
@@ -832,9 +833,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         // r g b r | g b r g | b r g b, each byte with its own pixel's weight.
         const __m128 w = _mm_mul_ps(a, _mm_set1_ps(alpha));
         uint8_t* out = t.rgb + 3 * p;
-        alignas(16) uint8_t bytes[16] = {};
-        std::memcpy(bytes, out, 12);
-        const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i packed = LoadTwelve(out);
         const __m128i low = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
         const __m128i high = _mm_unpackhi_epi8(packed, _mm_setzero_si128());
         const __m128 was[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, _mm_setzero_si128())),
@@ -850,9 +849,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         }
         const __m128i mixed = _mm_packus_epi16(_mm_packs_epi32(blended[0], blended[1]), _mm_packs_epi32(blended[2], blended[2]));
         const __m128i painted = _mm_load_si128(reinterpret_cast<const __m128i*>(kPaintedBytes[mask]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
-                        _mm_or_si128(_mm_and_si128(painted, mixed), _mm_andnot_si128(painted, packed)));
-        std::memcpy(out, bytes, 12);
+        StoreTwelve(out, _mm_or_si128(_mm_and_si128(painted, mixed), _mm_andnot_si128(painted, packed)));
         if (relief && keeps) {
           const __m128i packed = Heights4(texture.Thickness4(along, across));
           const __m128i kept = _mm_cmpgt_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(keeps)), laneBits8), _mm_setzero_si128());

@@ -687,6 +687,9 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     return _mm_setr_ps(d.rgba[a], d.rgba[b], d.rgba[c], d.rgba[e]);
   };
   const __m128 colour4[3] = {colourAt(0, 1, 2, 0), colourAt(1, 2, 0, 1), colourAt(2, 0, 1, 2)};
+  const auto byte = [&](int c) { return static_cast<char>(d.rgba[c]); };
+  const __m128i colourBytes = _mm_setr_epi8(byte(0), byte(1), byte(2), byte(0), byte(1), byte(2), byte(0), byte(1),
+                                            byte(2), byte(0), byte(1), byte(2), 0, 0, 0, 0);
   const bool opaque = d.rgba[3] == 255;
   const bool tested = d.depthTest && t.depth;
   const __m128i depth = _mm_set1_epi32(static_cast<int>(d.depth));
@@ -760,12 +763,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
         if (solidAll) {
           const size_t p = rowStart + x0;
           if (tested) _mm_storeu_si128(reinterpret_cast<__m128i*>(t.depth + p), depth);
-          uint8_t* out = t.rgb + 3 * p;
-          for (int k = 0; k < kLanes; ++k, out += 3) {
-            out[0] = d.rgba[0];
-            out[1] = d.rgba[1];
-            out[2] = d.rgba[2];
-          }
+          StoreTwelve(t.rgb + 3 * p, colourBytes);
           if (relief) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(heights + p), Heights4(texture.Thickness4(along, across)));
           }

@@ -228,24 +228,25 @@ struct Scratch {
   std::vector<int> pieceRows;        // the rows each piece may reach, as y0, y1
   std::vector<int> rowFirst, rowEnd;  // each row's PieceSpans
   std::vector<PieceSpan> spans;
-  std::vector<int> rowLo, rowHi;
-  std::vector<int32_t> discSpans;
+  std::vector<int32_t> rowLo, rowHi;
 };
 
 // For rows y0 .. y1 - 1, the columns [x0, x1) of pixels whose centres may lie within the
-// circle round (ax, ay) (window coordinates) whose radius squared is outer2, as pairs in
-// `spans`, four rows at a time. Widened a little past the float arithmetic's error: a
-// pixel a span takes too many only measures its true distance, which is farther than the
-// circle, so the spans need only hold every pixel inside.
-void DiscSpans(float ax, float ay, float outer2, int y0, int y1, int bx0, int bx1, std::vector<int32_t>& spans) {
+// circle round (ax, ay) (window coordinates) whose radius squared is outer2, held to the
+// box's columns, four rows at a time: added to each row's spans (from its rowEnd on) as
+// piece `piece`'s, and its columns widened to take them. Widened a little past the float
+// arithmetic's error: a pixel a span takes too many only measures its true distance, which
+// is farther than the circle, so the spans need only hold every pixel inside.
+void DiscRows(float ax, float ay, float outer2, int y0, int y1, int bx0, int bx1, int32_t piece, int by0,
+              Scratch& sc) {
   const int rows = y1 - y0;
-  if (rows <= 0) return;
-  spans.resize(2 * static_cast<size_t>(rows + 3));
   const __m128 margin = _mm_set1_ps(0.05f + 1e-6f * std::fabs(ax));
   const __m128 lowest = _mm_set1_ps(bx0 - 1.0f), highest = _mm_set1_ps(bx1 + 1.0f), half = _mm_set1_ps(0.5f);
   const __m128 centreX = _mm_set1_ps(ax), outer = _mm_set1_ps(outer2), zero = _mm_setzero_ps();
+  const __m128i left = _mm_set1_epi32(bx0), right = _mm_set1_epi32(bx1), lanes = _mm_setr_epi32(0, 1, 2, 3);
+  const auto select = [](__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); };
   for (int k = 0; k < rows; k += 4) {
-    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0 + k), _mm_setr_epi32(0, 1, 2, 3))), half);
+    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0 + k), lanes)), half);
     const __m128 dy = _mm_sub_ps(yc, _mm_set1_ps(ay));
     const __m128 q = _mm_sub_ps(outer, _mm_mul_ps(dy, dy));
     const __m128 reach = _mm_cmpgt_ps(q, zero);
@@ -256,15 +257,30 @@ void DiscSpans(float ax, float ay, float outer2, int y0, int y1, int bx0, int bx
     const __m128i lt = _mm_cvttps_epi32(lo), ht = _mm_cvttps_epi32(hi);  // towards zero
     __m128i x0 = _mm_sub_epi32(lt, _mm_castps_si128(_mm_cmpgt_ps(lo, _mm_cvtepi32_ps(lt))));
     __m128i x1 = _mm_add_epi32(_mm_add_epi32(ht, _mm_castps_si128(_mm_cmplt_ps(hi, _mm_cvtepi32_ps(ht)))), _mm_set1_epi32(1));
-    // Rows out of reach: empty.
+    // Rows out of reach: empty. Then held to the box.
     const __m128i in = _mm_castps_si128(reach);
-    x1 = _mm_or_si128(_mm_and_si128(in, x1), _mm_andnot_si128(in, x0));
+    x1 = select(in, x1, x0);
+    x0 = select(_mm_cmpgt_epi32(x0, left), x0, left);
+    x1 = select(_mm_cmplt_epi32(x1, right), x1, right);
+    // Rows with a span, of those asked for; the others leave their row's columns as they are.
+    const __m128i reaches =
+        _mm_and_si128(_mm_cmplt_epi32(x0, x1), _mm_cmplt_epi32(lanes, _mm_set1_epi32(rows - k)));
+    const int at = y0 + k - by0;
+    int32_t* rowLo = sc.rowLo.data() + at;
+    int32_t* rowHi = sc.rowHi.data() + at;
+    const __m128i lo4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowLo));
+    const __m128i hi4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowHi));
+    const __m128i from = select(reaches, x0, right), to = select(reaches, x1, left);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowLo), select(_mm_cmplt_epi32(from, lo4), from, lo4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowHi), select(_mm_cmpgt_epi32(to, hi4), to, hi4));
     alignas(16) int32_t a[4], b[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(a), x0);
     _mm_store_si128(reinterpret_cast<__m128i*>(b), x1);
-    for (int j = 0; j < 4; ++j) {
-      spans[2 * (k + j)] = a[j];
-      spans[2 * (k + j) + 1] = b[j];
+    const unsigned taken = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reaches)));
+    for (int j = 0; j < 4 && k + j < rows; ++j) {
+      int& end = sc.rowEnd[at + j];
+      sc.spans[end] = {piece, a[j], b[j]};
+      end += taken >> j & 1;
     }
   }
 }
@@ -569,7 +585,7 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
   const double outer = soft ? (r + kHalfDiagonal) * (r + kHalfDiagonal) : r * r;
   const double outerR = std::sqrt(outer);
   // The pixels of row y whose centres may lie within the outer reach of capsule g: the
-  // part of its line within reach of the row, widened by the reach (discs: DiscSpans).
+  // part of its line within reach of the row, widened by the reach (discs: DiscRows).
   const auto capsuleSpan = [&](const Piece& g, int y, int& x0, int& x1) {
     const double yc = y + 0.5;
     double t0 = 0, t1 = 1;
@@ -634,21 +650,18 @@ FilledBox FillSurfaceDiscs(const RasterTarget& t, uint16_t* heights, const Surfa
     entries += reaching;
   }
   sc.spans.resize(entries + 1);  // a span that reaches no column is written, then left behind
-  sc.rowLo.assign(bh, bx1);
-  sc.rowHi.assign(bh, bx0);
+  sc.rowLo.assign(bh + 3, bx1);  // four rows at a time
+  sc.rowHi.assign(bh + 3, bx0);
   for (size_t gi = 0; gi < pieceCount; ++gi) {
     const Piece& g = sc.pieces[gi];
     const int y0 = sc.pieceRows[2 * gi], y1 = sc.pieceRows[2 * gi + 1];
-    const bool discPiece = g.inv == 0.0f;
-    if (discPiece) DiscSpans(g.ax, g.ay, static_cast<float>(outer), y0, y1, bx0, bx1, sc.discSpans);
+    if (g.inv == 0.0f) {
+      DiscRows(g.ax, g.ay, static_cast<float>(outer), y0, y1, bx0, bx1, static_cast<int32_t>(gi), by0, sc);
+      continue;
+    }
     for (int y = y0; y < y1; ++y) {
       int x0, x1;
-      if (discPiece) {
-        x0 = std::max(bx0, sc.discSpans[2 * (y - y0)]);
-        x1 = std::min(bx1, sc.discSpans[2 * (y - y0) + 1]);
-      } else {
-        capsuleSpan(g, y, x0, x1);
-      }
+      capsuleSpan(g, y, x0, x1);
       const int k = y - by0;
       const bool reaches = x0 < x1;
       sc.spans[sc.rowEnd[k]] = {static_cast<int32_t>(gi), x0, x1};

@@ -8,6 +8,7 @@
 
 #include "analysis/ParallelRows.h"
 #include "relief/HeightField.h"
+#include "relief/TwelveBytes.h"
 
 namespace {
 // Heights as the light sees them: a little steeper than laid, so thin paint still shows.
@@ -125,9 +126,7 @@ class Light4 {
     specular = Select(flat, zero, specular);
 
     // The twelve bytes r g b r g b ..., each with its own pixel's shade and highlight.
-    alignas(16) uint8_t bytes[16] = {};
-    std::memcpy(bytes, unlit, 12);
-    const __m128i packed = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i packed = LoadTwelve(unlit);
     const __m128i words = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
     const __m128i high = _mm_unpackhi_epi8(packed, _mm_setzero_si128());
     const __m128 c0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words, _mm_setzero_si128()));
@@ -140,8 +139,7 @@ class Light4 {
     const __m128i v2 = ToBytes(_mm_add_ps(_mm_mul_ps(c2, _mm_shuffle_ps(shade, shade, _MM_SHUFFLE(3, 3, 3, 2))),
                                           _mm_shuffle_ps(specular, specular, _MM_SHUFFLE(3, 3, 3, 2))));
     const __m128i out = _mm_packus_epi16(_mm_packs_epi32(v0, v1), _mm_packs_epi32(v2, v2));
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), out);
-    std::memcpy(lit, bytes, 12);
+    StoreTwelve(lit, out);
   }
 
  private:

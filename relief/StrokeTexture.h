@@ -23,6 +23,24 @@ class StrokeTexture {
     const float o = (1.0f - ragged_ * wander - (v < 0.0f ? -v : v)) * radius_ + 0.5f;
     return o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o;
   }
+  // Opacity at four points at once, by the same arithmetic.
+  __m128 Opacity4(__m128 s, __m128 v) const {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    if (bristles_ <= 0.0f)
+      return _mm_and_ps(_mm_and_ps(_mm_cmple_ps(v, one), _mm_cmpge_ps(v, _mm_set1_ps(-1.0f))), one);
+    __m128 x = _mm_mul_ps(s, _mm_set1_ps(alongScale_));
+    x = _mm_min_ps(_mm_set1_ps(static_cast<float>(kAlong)), _mm_max_ps(zero, x));
+    const __m128i i4 = _mm_cvttps_epi32(_mm_min_ps(x, _mm_set1_ps(static_cast<float>(kAlong - 1))));
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
+    const __m128 a = _mm_setr_ps(edge_[i[0]], edge_[i[1]], edge_[i[2]], edge_[i[3]]);
+    const __m128 b = _mm_setr_ps(edge_[i[0] + 1], edge_[i[1] + 1], edge_[i[2] + 1], edge_[i[3] + 1]);
+    const __m128 wander = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_sub_ps(x, _mm_cvtepi32_ps(i4))));
+    const __m128 width = _mm_sub_ps(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(ragged_), wander)),
+                                    _mm_andnot_ps(_mm_set1_ps(-0.0f), v));
+    const __m128 o = _mm_add_ps(_mm_mul_ps(width, _mm_set1_ps(radius_)), _mm_set1_ps(0.5f));
+    return _mm_min_ps(one, _mm_max_ps(zero, o));
+  }
   // Opacity is exactly 1 wherever |v| is at most this (inside the edge's farthest wander).
   float SolidWithin() const {
     return bristles_ <= 0.0f ? 1.0f : 1.0f - ragged_ - 0.5f / radius_ - 1e-3f;

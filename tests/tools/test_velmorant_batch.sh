@@ -32,6 +32,13 @@ expect 0 "" "$batch" src.bmp imp.png --style impasto --seed 1 --height-map h.png
 [ "$(identify -format '%w %h %z' n.png)" = "96 64 8" ] || fail "the normal map is not 8-bit RGB"
 expect 0 "" "$batch" src.bmp imp2.png --style impasto --seed 1 --threads 1
 cmp -s imp.png imp2.png || fail "Impasto painted other bytes on one thread"
+export VELMORANT_NARROW_LANES=1
+expect 0 "" "$batch" src.bmp imp3.png --style impasto --seed 1 --soft-edges off
+expect 0 "" "$batch" src.bmp imp4.png --style impasto --seed 1
+unset VELMORANT_NARROW_LANES
+cmp -s imp.png imp4.png || fail "Impasto painted other bytes four lanes at a time"
+expect 0 "" "$batch" src.bmp imp5.png --style impasto --seed 1 --soft-edges off
+cmp -s imp3.png imp5.png || fail "hard-edged Impasto painted other bytes four lanes at a time"
 expect 0 "" "$batch" src.bmp imp-low.png --style impasto --seed 1 --light-height 12
 cmp -s imp.png imp-low.png && fail "a low light changed nothing"
 expect 0 "strokes are flat" "$batch" src.bmp imp.svg --style impasto --seed 1

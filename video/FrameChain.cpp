@@ -224,6 +224,7 @@ bool FrameChain::FollowZoom(RgbImage& painting, std::vector<uint16_t>* heights, 
   const size_t n = static_cast<size_t>(w) * h;
   // From this frame to the one the paint stands for, and its linear part's inverse, which
   // takes a miss there back to this frame.
+  offPixel_ = AnyOffPixel();
   const Similarity back = applied_.After(motion.Inverse());
   const double d = back.a * back.a + back.b * back.b;
   const float ia = static_cast<float>(back.a / d), ib = static_cast<float>(back.b / d);
@@ -368,8 +369,13 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
 size_t FrameChain::NearestPaint(float fx, float fy, int w, int h, float& ex, float& ey) const {
   const int cx = std::clamp(static_cast<int>(std::floor(fx + 0.5f)), 0, w - 1);
   const int cy = std::clamp(static_cast<int>(std::floor(fy + 0.5f)), 0, h - 1);
-  float best = 1e30f;
   size_t pick = static_cast<size_t>(cy) * w + cx;
+  if (!offPixel_) {  // all paint on its pixel: the pixel under (fx, fy) holds the nearest
+    ex = cx - fx;
+    ey = cy - fy;
+    return pick;
+  }
+  float best = 1e30f;
   ex = ey = 0;
   for (int py = std::max(cy - 1, 0); py <= std::min(cy + 1, h - 1); ++py)
     for (int px = std::max(cx - 1, 0); px <= std::min(cx + 1, w - 1); ++px) {
@@ -383,6 +389,7 @@ size_t FrameChain::NearestPaint(float fx, float fy, int w, int h, float& ex, flo
 
 void FrameChain::CarryAlongFlow(const RgbImage& painting, const std::vector<uint16_t>* heights) {
   const int w = painting.width, h = painting.height;
+  offPixel_ = AnyOffPixel();
   const size_t n = static_cast<size_t>(w) * h;
   if (carriedPainting_.width != w || carriedPainting_.height != h) carriedPainting_ = RgbImage(w, h);
   if (carried_.width != w || carried_.height != h) carried_ = RgbImage(w, h);
@@ -461,8 +468,12 @@ void FrameChain::FollowCameraInFlow() {
   });
 }
 
+bool FrameChain::AnyOffPixel() const {
+  return std::any_of(residual_.begin(), residual_.end(), [](int16_t e) { return e != 0; });
+}
+
 const RgbImage* FrameChain::AlignedSource() {
-  if (std::none_of(residual_.begin(), residual_.end(), [](int16_t e) { return e != 0; })) return &blurred_;
+  if (!AnyOffPixel()) return &blurred_;
   WarpByOffsets(blurred_, residual_, aligned_);
   return &aligned_;
 }

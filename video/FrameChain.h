@@ -102,6 +102,7 @@ class FrameChain {
   // Among the pixel under (fx, fy) and its eight neighbours, the one whose paint truly lies
   // nearest (fx, fy); (ex, ey) is how far that paint lies from it.
   size_t NearestPaint(float fx, float fy, int w, int h, float& ex, float& ey) const;
+  bool AnyOffPixel() const;  // whether any paint lies off its pixel
   // The flow's carry: each pixel gets, in the carried buffers and nextResidual_, the
   // paint (record, heights) whose true place lies nearest where the backward flow points,
   // so carried paint is never blurred.
@@ -140,6 +141,7 @@ class FrameChain {
   Similarity applied_;
   bool zooming_ = false;
   std::vector<int16_t> residual_, nextResidual_;  // in 1/kOffsetSteps pixel
+  bool offPixel_ = false;  // as AnyOffPixel() when the carry began
   RgbImage aligned_;  // the source where each pixel's paint truly lies
   std::vector<uint8_t> whitened_;  // painted fresh along the flow
   CameraZoom step_;  // with the flow: the camera's motion from the last frame

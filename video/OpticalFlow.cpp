@@ -103,6 +103,10 @@ void WarpByOffsets(const RgbImage& picture, const std::vector<int16_t>& offsets,
       uint8_t* dst = out.at(0, y);
       const int16_t* o = &offsets[2 * static_cast<size_t>(y) * w];
       for (int x = 0; x < w; ++x, dst += 3, o += 2) {
+        if (o[0] == 0 && o[1] == 0) {  // most paint lies on its pixel
+          std::copy_n(picture.at(x, y), 3, dst);
+          continue;
+        }
         Bilinear<uint8_t, 3>(picture.pixels.data(), w, h, x + o[0] * kStep, y + o[1] * kStep, rgb);
         for (int k = 0; k < 3; ++k) dst[k] = static_cast<uint8_t>(rgb[k] + 0.5f);
       }

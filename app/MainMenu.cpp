@@ -182,12 +182,18 @@ MainMenu::~MainMenu() {
 
 void MainMenu::Undo() {
   const bool undone = ui_.painter.Undo();
-  if (undone) ui_.paintView->Refresh();
+  if (undone) {
+    ui_.paintlyDialog->ShowLight(ui_.painter.Light());
+    ui_.paintView->Refresh();
+  }
   ui_.SetEvent(undone ? "Undid one step" : "Nothing to undo");
 }
 void MainMenu::Redo() {
   const bool redone = ui_.painter.Redo();
-  if (redone) ui_.paintView->Refresh();
+  if (redone) {
+    ui_.paintlyDialog->ShowLight(ui_.painter.Light());
+    ui_.paintView->Refresh();
+  }
   ui_.SetEvent(redone ? "Redid one step" : "Nothing to redo");
 }
 

@@ -6,6 +6,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,6 +143,16 @@ void PaintlyDialog::ShowStyle(PaintlyStyle style) {
   // Show the stroke kind that will really be painted, not the first item.
   widgets_.ShowValues();
   widgets_.SetActive(style == PaintlyStyle::Customize);
+}
+
+void PaintlyDialog::ShowLight(const LightSettings& light) {
+  if (!light.on) return;
+  PaintlyParams& p = ui_.paintly;
+  p.lightAngle = static_cast<int>(std::lround(light.angle));
+  p.lightHeight = static_cast<int>(std::lround(light.elevation));
+  p.shine = light.shine;
+  p.canvasGrain = light.canvasGrain;
+  widgets_.ShowValues();
 }
 
 void PaintlyDialog::StyleChosen(int style) {

@@ -27,6 +27,8 @@ class PaintlyDialog {
   void Hide();
   Fl_Window* window() const { return window_; }
 
+  // The light sliders show `light` (the painting's, after an undo or redo), when it is on.
+  void ShowLight(const LightSettings& light);
   void StyleChosen(int style);
   void RunCommand();
   void SavePresetCommand();

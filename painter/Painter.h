@@ -52,6 +52,8 @@ class Painter {
   // The light on mouse dabs and the automatic pass (a Paintly run brings its own); the
   // painting is relit with it at once.
   void SetLight(const LightSettings& light);
+  // The light the painting is lit with now (an undo or redo gives back a step's own).
+  const LightSettings& Light() const { return light_; }
   // Threads that fill the canvas (0: every core).
   void SetThreads(int threads) { canvas_.SetThreads(threads); }
 

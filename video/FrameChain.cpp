@@ -287,12 +287,13 @@ void FrameChain::FollowCamera(RgbImage& painting, std::vector<uint16_t>* heights
   const double stretch = std::hypot(motion.a - 1, motion.b) * 0.5 * std::hypot(w, h);
   if (motion.sure && (zooming_ || stretch >= kZoomPixels)) {
     zooming_ = true;
-    FollowZoom(painting, heights, motion);
+    const bool followed = FollowZoom(painting, heights, motion);
     camera_.SetReference(gray_, w, h);
     movedX_ = movedY_ = offsetX_ = offsetY_ = 0;
-    // Measured from this frame from now on once the view has changed much.
-    if (std::hypot(motion.a - 1, motion.b) > kZoomReanchor || std::abs(motion.tx) > w / 8.0 ||
-        std::abs(motion.ty) > h / 8.0) {
+    // Measured from this frame from now on once the view has changed much (and the paint
+    // stands where this frame does).
+    if (followed && (std::hypot(motion.a - 1, motion.b) > kZoomReanchor || std::abs(motion.tx) > w / 8.0 ||
+                     std::abs(motion.ty) > h / 8.0)) {
       zoom_.SetReference(gray_, w, h);
       applied_ = Similarity();
       applied_.sure = true;

@@ -30,12 +30,7 @@ class StrokeTexture {
       return _mm_and_ps(_mm_and_ps(_mm_cmple_ps(v, one), _mm_cmpge_ps(v, _mm_set1_ps(-1.0f))), one);
     __m128 x = _mm_mul_ps(s, _mm_set1_ps(alongScale_));
     x = _mm_min_ps(_mm_set1_ps(static_cast<float>(kAlong)), _mm_max_ps(zero, x));
-    const __m128i i4 = _mm_cvttps_epi32(_mm_min_ps(x, _mm_set1_ps(static_cast<float>(kAlong - 1))));
-    alignas(16) int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
-    const __m128 a = _mm_setr_ps(edge_[i[0]], edge_[i[1]], edge_[i[2]], edge_[i[3]]);
-    const __m128 b = _mm_setr_ps(edge_[i[0] + 1], edge_[i[1] + 1], edge_[i[2] + 1], edge_[i[3] + 1]);
-    const __m128 wander = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_sub_ps(x, _mm_cvtepi32_ps(i4))));
+    const __m128 wander = Lookup4(edge_, x, kAlong - 1);
     const __m128 width = _mm_sub_ps(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(ragged_), wander)),
                                     _mm_andnot_ps(_mm_set1_ps(-0.0f), v));
     const __m128 o = _mm_add_ps(_mm_mul_ps(width, _mm_set1_ps(radius_)), _mm_set1_ps(0.5f));
@@ -69,16 +64,22 @@ class StrokeTexture {
     load = _mm_or_ps(_mm_and_ps(early, _mm_mul_ps(load, start)), _mm_andnot_ps(early, load));
     __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(v, one)), _mm_set1_ps(static_cast<float>(kAcross)));
     x = _mm_min_ps(_mm_max_ps(x, zero), _mm_set1_ps(static_cast<float>(kAcross)));
-    const __m128i i4 = _mm_cvttps_epi32(_mm_min_ps(x, _mm_set1_ps(static_cast<float>(kAcross - 1))));
-    alignas(16) int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
-    const __m128 a = _mm_setr_ps(across_[i[0]], across_[i[1]], across_[i[2]], across_[i[3]]);
-    const __m128 b = _mm_setr_ps(across_[i[0] + 1], across_[i[1] + 1], across_[i[2] + 1], across_[i[3] + 1]);
-    const __m128 across = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_sub_ps(x, _mm_cvtepi32_ps(i4))));
+    const __m128 across = Lookup4(across_, x, kAcross - 1);
     return _mm_min_ps(_mm_max_ps(_mm_mul_ps(load, across), _mm_set1_ps(1.0f / 255.0f)), one);
   }
 
  private:
+  // A table read between its entries at four points x (0..last + 1): entry i = x truncated
+  // (at most last) and the next, blended by x - i, as the scalar reads do.
+  static __m128 Lookup4(const float* table, __m128 x, int last) {
+    const __m128i i4 = _mm_cvttps_epi32(_mm_min_ps(x, _mm_set1_ps(static_cast<float>(last))));
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), i4);
+    const __m128 a = _mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
+    const __m128 b = _mm_setr_ps(table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1]);
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_sub_ps(x, _mm_cvtepi32_ps(i4))));
+  }
+
   static constexpr int kAcross = 64, kAlong = 32;
   float radius_ = 1, bristles_ = 0;
   float inverseRadius_ = 1, inverseLength_ = 0;

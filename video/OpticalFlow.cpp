@@ -114,23 +114,6 @@ void WarpByOffsets(const RgbImage& picture, const std::vector<int16_t>& offsets,
   });
 }
 
-void WarpBackward(const std::vector<uint16_t>& heights, const FlowField& flow, std::vector<uint16_t>& out) {
-  const int w = flow.width, h = flow.height;
-  out.resize(heights.size());
-  // A height's two bytes (level, thickness) as two channels; each lands back in its own byte.
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(heights.data());
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
-  ParallelRows(h, [&](int begin, int end) {
-    float v[2];
-    for (int y = begin; y < end; ++y)
-      for (int x = 0; x < w; ++x) {
-        Bilinear<uint8_t, 2>(in, w, h, x + flow.dx(x, y), y + flow.dy(x, y), v);
-        uint8_t* dst = bytes + 2 * (static_cast<size_t>(y) * w + x);
-        for (int k = 0; k < 2; ++k) dst[k] = static_cast<uint8_t>(v[k] + 0.5f);
-      }
-  });
-}
-
 void OcclusionMask(const FlowField& backward, const FlowField& forward, std::vector<uint8_t>& mask) {
   const int w = backward.width, h = backward.height;
   mask.assign(static_cast<size_t>(w) * h, 0);

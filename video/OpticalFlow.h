@@ -47,9 +47,6 @@ void FlowLuminance(const RgbImage& image, std::vector<uint8_t>& gray);
 // out(x, y) = picture(x + dx, y + dy), bilinear, for `flow` of the frame `out` stands for
 // (to carry frame t-1's painting to frame t, pass the flow of frame t into frame t-1).
 void WarpBackward(const RgbImage& picture, const FlowField& flow, RgbImage& out);
-// The same for paint heights (relief/HeightField.h, one a pixel, of the flow's size): the
-// level and the thickness are blended each on its own, as the colour's channels are.
-void WarpBackward(const std::vector<uint16_t>& heights, const FlowField& flow, std::vector<uint16_t>& out);
 
 // out(x, y) = picture(x + dx, y + dy), bilinear, for offsets given as whole steps of
 // 1/kOffsetSteps pixel, two a pixel (dx, dy), RgbImage rows: paint's sub-pixel place.

@@ -10,7 +10,6 @@
 
 #include "tests/common/VideoClips.h"
 #include "formats/PictureFile.h"
-#include "relief/HeightField.h"
 #include "video/CameraShift.h"
 #include "video/CameraZoom.h"
 #include "video/FlickerMeter.h"
@@ -393,26 +392,6 @@ TEST(OpticalFlow, WhatComesIntoViewIsMasked) {
   forward.xy.assign(400, 0.0f);
   OcclusionMask(backward, forward, mask);
   EXPECT_EQ(mask[5 * 20 + 10], 1);
-}
-
-TEST(OpticalFlow, PaintHeightsAreCarriedAsTheColourIs) {
-  // Two columns of paint: level 10 thick 200, and level 20 with no thickness.
-  const int w = 4, h = 2;
-  std::vector<uint16_t> heights(w * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) heights[y * w + x] = x < 2 ? PackHeight(10, 200) : PackHeight(20, 0);
-  FlowField flow;
-  flow.width = w;
-  flow.height = h;
-  flow.xy.assign(w * h * 2, 0.0f);
-  for (int i = 0; i < w * h; ++i) flow.xy[2 * i] = 0.5f;  // half a pixel to the right
-  std::vector<uint16_t> out;
-  WarpBackward(heights, flow, out);
-  // Halfway between the columns level and thickness blend each on its own; elsewhere kept.
-  EXPECT_EQ(out[1], PackHeight(15, 100));
-  EXPECT_EQ(out[w + 1], PackHeight(15, 100));
-  EXPECT_EQ(out[0], PackHeight(10, 200));
-  EXPECT_EQ(out[2], PackHeight(20, 0));
 }
 
 // w x h of `picture` from (x0, y0).
